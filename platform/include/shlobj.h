@@ -1,0 +1,3 @@
+#pragma once
+#include <windows.h>
+#include "winapi/shfolder.h"

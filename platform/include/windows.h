@@ -1,0 +1,16 @@
+// The platform's main header: every Win32 area the system calls.
+#pragma once
+#include "winapi/basetypes.h"
+#include "winapi/errors.h"
+#include "winapi/text.h"
+#include "winapi/file.h"
+#include "winapi/profile.h"
+#include "winapi/sync.h"
+#include "winapi/thread.h"
+#include "winapi/systime.h"
+#include "winapi/process.h"
+#include "winapi/security.h"
+#include "winapi/service.h"
+#include "winapi/resource.h"
+#include "winapi/user.h"
+#include "winapi/gdi.h"

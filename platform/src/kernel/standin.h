@@ -1,0 +1,52 @@
+// Internal contracts shared by the stand-in's areas. Never included by the system's code.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace standin {
+
+// A kernel object behind a HANDLE: files, mutexes, events, threads, processes, tokens,
+// snapshots. The handle table keeps each object alive while any handle names it.
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+    // Waits for the object to become signalled. Returns WAIT_OBJECT_0, WAIT_TIMEOUT,
+    // WAIT_ABANDONED (mutexes only) or WAIT_FAILED with the last-error code set.
+    // Objects that cannot be waited on keep this default.
+    virtual DWORD Wait(DWORD milliseconds);
+};
+
+// Registers an object and returns a fresh handle for it (never null, never
+// INVALID_HANDLE_VALUE).
+HANDLE NewHandle(std::shared_ptr<KernelObject> object);
+// The object behind a handle, or null (last error ERROR_INVALID_HANDLE) for an unknown one.
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
+template <class T>
+std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
+    return std::dynamic_pointer_cast<T>(LookupHandle(handle));
+}
+// Forgets a handle; false when the handle was unknown.
+bool ForgetHandle(HANDLE handle);
+
+// Path mapping: a platform path ("C:\x\y", "\tmp\a", "relative\b") to the Linux path
+// it names, and a Linux path back to the platform form ("/" written as "\").
+std::string ToLinuxPath(const wchar_t *path);
+std::wstring FromLinuxPath(const std::string &linuxPath);
+// <PLATFORM_ROOT>, the emulated machine's state folder, without trailing slash.
+std::string PlatformRoot();
+
+// UTF-8 <-> wide text for the stand-in's own dealings with Linux.
+std::string ToUtf8(const std::wstring &wide);
+std::wstring FromUtf8(const std::string &utf8);
+
+// The thread's last-error code from an errno value, as the platform would report it.
+DWORD ErrorFromErrno(int err);
+
+// A gap: something the stand-in does not support. Writes one line naming the area to
+// standard error and sets the last-error code to ERROR_NOT_SUPPORTED.
+void Gap(const char *area, const std::string &what);
+
+}  // namespace standin
