@@ -14,3 +14,4 @@
 #include "winapi/resource.h"
 #include "winapi/user.h"
 #include "winapi/gdi.h"
+#include "winapi/crt.h"
