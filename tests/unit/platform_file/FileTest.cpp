@@ -291,39 +291,40 @@ TEST(ModuleFileName, IsTheProgramInThePlatformForm) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
-TEST(ModuleFileName, SurvivesTheProgramFileBeingReplaced) {
-    // An updated program keeps running from a deleted file; it must still name its path.
-    TempWorld world;
+namespace {
+// A private copy of the probe program, for tests that replace or overwrite it.
+std::string CopyOfProbe(const TempWorld &world) {
     std::string copy = world.Linux("probe-copy.exe");
     TempWorld::Write(copy, TempWorld::Read(PROBE_PATH));
     chmod(copy.c_str(), 0755);
-    std::vector<std::string> args{"module"};
-    std::vector<char *> argv{&copy[0], &args[0][0], nullptr};
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        execv(copy.c_str(), argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    FILE *o = fdopen(out[0], "r");
-    char line[4096];
-    ASSERT_TRUE(fgets(line, sizeof line, o));
-    EXPECT_STREQ(line, "ready\n");
+    return copy;
+}
+}  // namespace
+
+TEST(ModuleFileName, SurvivesTheProgramFileBeingDeleted) {
+    // An updated program keeps running from a deleted file; it must still name its path.
+    TempWorld world;
+    std::string copy = CopyOfProbe(world);
+    Probe running({"module"}, {}, copy);
+    ASSERT_EQ(running.ReadLine(), "ready");
     unlink(copy.c_str());
-    ASSERT_EQ(write(in[1], "\n", 1), 1);
-    ASSERT_TRUE(fgets(line, sizeof line, o));
+    running.WriteLine("");
     std::string expected;
     for (wchar_t c : standin::FromLinuxPath(copy)) expected += c < 0x80 ? static_cast<char>(c) : '?';
-    EXPECT_EQ(std::string(line), expected + "\n");
-    fclose(o);
-    close(in[1]);
-    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(running.ReadLine(), expected);
+}
+
+TEST(CopyFile, RefusesToOverwriteARunningProgram) {
+    TempWorld world;
+    std::string copy = CopyOfProbe(world);
+    TempWorld::Write(world.Linux("other.exe"), "replacement");
+    Probe running({"module"}, {}, copy);
+    ASSERT_EQ(running.ReadLine(), "ready");
+    EXPECT_FALSE(CopyFileW(world.Platform("other.exe").c_str(), world.Platform("probe-copy.exe").c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    running.WriteLine("");
+    running.Finish();
+    EXPECT_TRUE(CopyFileW(world.Platform("other.exe").c_str(), world.Platform("probe-copy.exe").c_str(), FALSE));
 }
 
 TEST(SharingAcrossProcesses, ExclusiveOpensSerialiseRacingProcesses) {

@@ -17,7 +17,9 @@ extern char **environ;
 class Probe {
 public:
     // extraEnv entries are "NAME=value" and override the test's own environment.
-    explicit Probe(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {}) {
+    // program: another copy of the probe, if not the built one.
+    explicit Probe(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {},
+                   const std::string &program = PROBE_PATH) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         posix_spawn_file_actions_t fa;
@@ -26,7 +28,7 @@ public:
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, in[1]);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::vector<std::string> argStore{PROBE_PATH};
+        std::vector<std::string> argStore{program};
         argStore.insert(argStore.end(), args.begin(), args.end());
         std::vector<char *> argv;
         for (std::string &a : argStore) argv.push_back(&a[0]);
@@ -42,7 +44,7 @@ public:
         std::vector<char *> envp;
         for (std::string &e : envStore) envp.push_back(&e[0]);
         envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, PROBE_PATH, &fa, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+        if (posix_spawn(&m_pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&fa);
         close(in[0]);
         close(out[1]);
