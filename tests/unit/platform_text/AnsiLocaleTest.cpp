@@ -35,7 +35,10 @@ TEST_P(AnsiCodePage, IsTheLocalesCharset) {
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         }
     }
-    Probe probe({"acp"}, {"LOCPATH=" + locales, std::string("LANG=") + r.lang, "LC_ALL=", "LC_CTYPE="});
+    // glibc's newlocale leaks its LOCPATH list; a leak-checking build would report it
+    // instead of letting the probe answer.
+    Probe probe({"acp"}, {"LOCPATH=" + locales, std::string("LANG=") + r.lang, "LC_ALL=", "LC_CTYPE=",
+                          "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(probe.ReadLine(), r.expected);
 }
 
