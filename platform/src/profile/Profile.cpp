@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cwctype>
 #include <mutex>
 #include <string>
@@ -213,6 +215,16 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
     bool endsWithBreak = true;
     struct stat st;
     bool exists = stat(path.c_str(), &st) == 0;
+    if (exists) {
+        // The new content replaces the file a link points to, not the link.
+        char real[PATH_MAX];
+        if (realpath(path.c_str(), real)) path = real;
+        // Renaming over it would succeed where writing to it must not.
+        if (access(path.c_str(), W_OK) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    }
     if (exists && !ReadLines(path, lines, endsWithBreak)) {
         SetLastError(standin::ErrorFromErrno(errno));
         return FALSE;

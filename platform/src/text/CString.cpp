@@ -148,8 +148,7 @@ int CString::Find(wchar_t ch, int iStart) const {
 
 int CString::Find(LPCWSTR pszSub, int iStart) const {
     if (!pszSub || iStart < 0 || iStart > GetLength()) return -1;
-    // The framework searches the zero-terminated text, so an empty pattern never matches.
-    if (!*pszSub) return -1;
+    // As the framework's search does, an empty pattern matches where the search starts.
     size_t at = m_str.find(pszSub, static_cast<size_t>(iStart));
     return at == std::wstring::npos ? -1 : static_cast<int>(at);
 }

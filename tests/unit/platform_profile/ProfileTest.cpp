@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "TempWorld.h"
 
 namespace {
@@ -124,4 +127,12 @@ TEST_F(Profile, ReadsIntegers) {
     EXPECT_EQ(GetPrivateProfileIntW(L"S", L"N", 7, f.c_str()), 42u);
     EXPECT_EQ(GetPrivateProfileIntW(L"s", L"missing", 7, f.c_str()), 7u);
     EXPECT_EQ(GetPrivateProfileIntW(L"s", L"word", 7, f.c_str()), 0u);
+}
+
+TEST_F(Profile, WritingARefusedFileFailsAndLeavesIt) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    chmod(world.Linux("config.ini").c_str(), 0444);
+    EXPECT_FALSE(WritePrivateProfileStringW(L"USERINFO", L"Account", L"x", file.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(TempWorld::Read(world.Linux("config.ini")), kIni);
 }

@@ -49,6 +49,8 @@ TEST(CString, Finds) {
     EXPECT_EQ(s.Find(L"b.c"), 2);
     EXPECT_EQ(s.Find(L"b", 3), -1);
     EXPECT_EQ(s.Find(L"x"), -1);
+    EXPECT_EQ(s.Find(L"", 2), 2);
+    EXPECT_EQ(s.Find(L"", 6), -1);
     EXPECT_EQ(s.Find(L'a', 99), -1);
     EXPECT_EQ(s.ReverseFind(L'.'), 3);
     EXPECT_EQ(s.ReverseFind(L'x'), -1);
