@@ -17,6 +17,8 @@ const int kKinds = 3;  // read, write, delete
 off_t AccessByte(int kind) { return kMarkerBase + kind; }
 off_t DenyByte(int kind) { return kMarkerBase + kKinds + kind; }
 
+// On a file system without open-file-description locks both calls fail quietly: handles
+// then open without sharing checks rather than not at all.
 bool Lock(int fd, off_t at, short type) {
     struct flock fl = {};
     fl.l_type = type;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -90,41 +91,34 @@ TEST(CodePage, InvalidInputIsReplacedUnlessRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 }
 
-struct ErrorCase {
-    const char *name;
-    int result;
-    DWORD error;
-};
-
 TEST(CodePage, ReportsErrorsAsThePlatform) {
     char small[3];
     wchar_t wsmall[2];
     BOOL used;
-    const auto run = [&](int which) -> int {
-        switch (which) {
-            case 0: return WideCharToMultiByte(CP_UTF8, 0, L"abcd", -1, small, 3, nullptr, nullptr);
-            case 1: return MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wsmall, 2);
-            case 2: return WideCharToMultiByte(CP_UTF8, 0, L"a", -1, nullptr, 0, nullptr, &used);
-            case 3: return MultiByteToWideChar(CP_UTF8, 0, "abc", 0, nullptr, 0);
-            case 4: return WideCharToMultiByte(CP_UTF8, 0, nullptr, -1, nullptr, 0, nullptr, nullptr);
-            case 5: return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", -1, nullptr, 0);
-            case 6: return MultiByteToWideChar(12345, 0, "a", -1, nullptr, 0);
-            default: return -1;
-        }
+    struct Row {
+        const char *name;
+        std::function<int()> call;
+        DWORD error;
+    } rows[] = {
+        {"byte buffer too small", [&] { return WideCharToMultiByte(CP_UTF8, 0, L"abcd", -1, small, 3, nullptr, nullptr); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"wide buffer too small", [&] { return MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wsmall, 2); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"used-default flag with UTF-8",
+         [&] { return WideCharToMultiByte(CP_UTF8, 0, L"a", -1, nullptr, 0, nullptr, &used); }, ERROR_INVALID_PARAMETER},
+        {"zero input length", [] { return MultiByteToWideChar(CP_UTF8, 0, "abc", 0, nullptr, 0); },
+         ERROR_INVALID_PARAMETER},
+        {"null input", [] { return WideCharToMultiByte(CP_UTF8, 0, nullptr, -1, nullptr, 0, nullptr, nullptr); },
+         ERROR_INVALID_PARAMETER},
+        {"flags UTF-8 does not take", [] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", -1, nullptr, 0); },
+         ERROR_INVALID_FLAGS},
+        {"unknown code page", [] { return MultiByteToWideChar(12345, 0, "a", -1, nullptr, 0); },
+         ERROR_INVALID_PARAMETER},
     };
-    const ErrorCase cases[] = {
-        {"byte buffer too small", 0, ERROR_INSUFFICIENT_BUFFER},
-        {"wide buffer too small", 0, ERROR_INSUFFICIENT_BUFFER},
-        {"used-default flag with UTF-8", 0, ERROR_INVALID_PARAMETER},
-        {"zero input length", 0, ERROR_INVALID_PARAMETER},
-        {"null input", 0, ERROR_INVALID_PARAMETER},
-        {"flags UTF-8 does not take", 0, ERROR_INVALID_FLAGS},
-        {"unknown code page", 0, ERROR_INVALID_PARAMETER},
-    };
-    for (int i = 0; i < static_cast<int>(sizeof cases / sizeof cases[0]); ++i) {
+    for (const Row &r : rows) {
         SetLastError(0);
-        EXPECT_EQ(run(i), cases[i].result) << cases[i].name;
-        EXPECT_EQ(GetLastError(), cases[i].error) << cases[i].name;
+        EXPECT_EQ(r.call(), 0) << r.name;
+        EXPECT_EQ(GetLastError(), r.error) << r.name;
     }
 }
 
