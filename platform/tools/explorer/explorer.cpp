@@ -3,6 +3,8 @@
 // end (SIGTERM, SIGINT or SIGHUP, as a session ends).
 #include <signal.h>
 
+#include <initializer_list>
+
 int main() {
     // Blocked signals are only kept for sigwait when they are not ignored.
     for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
