@@ -2,6 +2,8 @@
 //   orlo_service.exe /Service       registers the service "orlo_service" with itself as program
 //   orlo_service.exe /UnregServer   removes that registration
 //   (started by the service manager) runs as the service and stops on the stop control.
+// Every run appends its arguments as one line to "orlo_service.runs" beside the program, so
+// that tests see which runs happened.
 // A file "orlo_service.behaviour" beside the program, one word a line, makes it misbehave:
 //   linger-start-pending  never leaves the start-pending state
 //   linger-stop-pending   stays stop pending after the stop control
@@ -10,6 +12,7 @@
 #include <windows.h>
 #include <winsvc.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -31,11 +34,25 @@ std::string ProgramPath() {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
+std::string BesideProgram(const char *name) {
+    std::string path = ProgramPath();
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+void RecordRun(int argc, char **argv) {
+    std::string line = std::to_string(getpid());
+    for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+    line += "\n";
+    int fd = open(BesideProgram("orlo_service.runs").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t ignored = write(fd, line.data(), line.size());
+    (void)ignored;
+    close(fd);
+}
+
 std::set<std::string> Behaviour() {
     std::set<std::string> words;
-    std::string path = ProgramPath();
-    path = path.substr(0, path.rfind('/') + 1) + "orlo_service.behaviour";
-    std::ifstream in(path);
+    std::ifstream in(BesideProgram("orlo_service.behaviour"));
     std::string word;
     while (in >> word) words.insert(word);
     return words;
@@ -139,6 +156,7 @@ int Unregister() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    RecordRun(argc, argv);
     if (argc > 1) {
         const char *a = argv[1];
         if (*a == '/' || *a == '-') ++a;
