@@ -53,6 +53,8 @@ struct SplitCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+
 class CommandLineSplit : public ProcessTest, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(CommandLineSplit, ChildSeesThePlatformsArguments) {
