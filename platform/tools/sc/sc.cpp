@@ -37,14 +37,34 @@ const char *ErrorText(DWORD error) {
     }
 }
 
+// The platform's sc ends with the error code; an exit status holds only its low byte, which
+// must not read as success.
 int Failed(const char *what) {
     DWORD e = GetLastError();
     std::printf("[SC] %s FAILED %lu:\n\n%s\n\n", what, static_cast<unsigned long>(e), ErrorText(e));
-    return static_cast<int>(e);
+    return (e & 0xff) ? static_cast<int>(e & 0xff) : 1;
+}
+
+std::wstring FromAnsi(const char *text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], n);
+    w.pop_back();
+    return w;
+}
+
+std::string ToAnsi(const std::wstring &text) {
+    int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &s[0], n, nullptr, nullptr);
+    s.pop_back();
+    return s;
 }
 
 void PrintStatus(const std::wstring &name, const SERVICE_STATUS_PROCESS &s, bool withPid) {
-    std::string n(name.begin(), name.end());
+    std::string n = ToAnsi(name);
     std::printf("\nSERVICE_NAME: %s\n", n.c_str());
     std::printf("        TYPE               : %lx  %s\n", static_cast<unsigned long>(s.dwServiceType),
                 (s.dwServiceType & SERVICE_WIN32_OWN_PROCESS) ? "WIN32_OWN_PROCESS" : "WIN32_SHARE_PROCESS");
@@ -75,8 +95,7 @@ int Usage() {
 int main(int argc, char **argv) {
     if (argc != 3) return Usage();
     std::string command = argv[1];
-    std::string arg = argv[2];
-    std::wstring name(arg.begin(), arg.end());
+    std::wstring name = FromAnsi(argv[2]);
     DWORD managerRights = (command == "query" || command == "queryex") ? SC_MANAGER_CONNECT : SC_MANAGER_ALL_ACCESS;
     DWORD serviceRights;
     if (command == "query" || command == "queryex")
