@@ -10,7 +10,9 @@ namespace standin {
 namespace {
 const wchar_t kReplacement = 0xFFFD;
 
-bool IsScalar(uint32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+bool IsScalar(uint32_t c) {
+    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
+}
 }  // namespace
 
 std::string ToUtf8(const std::wstring &wide) {
@@ -91,7 +93,8 @@ std::string ToLinuxPath(const wchar_t *path) {
     for (wchar_t &c : p)
         if (c == L'\\') c = L'/';
     if (p.size() >= 2 && p[1] == L':' && p[0] < 0x80 && std::iswalpha(static_cast<wint_t>(p[0]))) {
-        std::string drive = PlatformRoot() + "/drive_" + static_cast<char>(std::towlower(static_cast<wint_t>(p[0])));
+        std::string drive =
+            PlatformRoot() + "/drive_" + static_cast<char>(std::towlower(static_cast<wint_t>(p[0])));
         std::wstring rest = p.substr(2);
         if (rest.empty()) return drive;
         // "C:name" is relative to the drive's current folder on the platform; the stand-in

@@ -85,7 +85,8 @@ TEST(CString, Tokenizes) {
     CString s(L"  one, two,,three ");
     int pos = 0;
     std::vector<std::wstring> tokens;
-    for (CString t = s.Tokenize(L", ", pos); pos != -1; t = s.Tokenize(L", ", pos)) tokens.push_back(t.GetString());
+    for (CString t = s.Tokenize(L", ", pos); pos != -1; t = s.Tokenize(L", ", pos))
+        tokens.push_back(t.GetString());
     EXPECT_EQ(tokens, (std::vector<std::wstring>{L"one", L"two", L"three"}));
 }
 

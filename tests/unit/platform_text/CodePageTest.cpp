@@ -40,7 +40,9 @@ struct DefaultCharCase {
     bool usedDefault;
 };
 
-void PrintTo(const DefaultCharCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DefaultCharCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class DefaultChar : public ::testing::TestWithParam<DefaultCharCase> {};
 
@@ -59,13 +61,15 @@ TEST_P(DefaultChar, ReplacesWhatTheCodePageCannotHoldAndCountsExactBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultChar,
-    ::testing::Values(
-        DefaultCharCase{"gbk_chinese", 936, L"更新", nullptr, "\xB8\xFC\xD0\xC2", false},
-        DefaultCharCase{"gbk_outside", 936, L"a\u00E9\u0E01b", nullptr, "a\xA8\xA6?b", true},
-        DefaultCharCase{"gbk_emoji", 936, L"x\U0001F600", nullptr, "x?", true},
-        DefaultCharCase{"cp1252_chinese", 1252, L"caf\u00E9 更新", nullptr, "caf\xE9 ??", true},
-        DefaultCharCase{"cp1252_own_default", 1252, L"\u4E2D!", "#", "#!", true},
-        DefaultCharCase{"cp1252_euro", 1252, L"\u20AC5", nullptr, "\x80" "5", false}),
+    ::testing::Values(DefaultCharCase{"gbk_chinese", 936, L"更新", nullptr, "\xB8\xFC\xD0\xC2", false},
+                      DefaultCharCase{"gbk_outside", 936, L"a\u00E9\u0E01b", nullptr, "a\xA8\xA6?b", true},
+                      DefaultCharCase{"gbk_emoji", 936, L"x\U0001F600", nullptr, "x?", true},
+                      DefaultCharCase{"cp1252_chinese", 1252, L"caf\u00E9 更新", nullptr, "caf\xE9 ??", true},
+                      DefaultCharCase{"cp1252_own_default", 1252, L"\u4E2D!", "#", "#!", true},
+                      DefaultCharCase{"cp1252_euro", 1252, L"\u20AC5", nullptr,
+                                      "\x80"
+                                      "5",
+                                      false}),
     [](const ::testing::TestParamInfo<DefaultCharCase> &i) { return std::string(i.param.name); });
 
 TEST(CodePage, GbkDecodesToWide) {
@@ -76,7 +80,9 @@ TEST(CodePage, GbkDecodesToWide) {
 }
 
 TEST(CodePage, InvalidInputIsReplacedUnlessRefused) {
-    const char bad[] = "a\xFF" "b\xE6\x9B";  // stray byte, then a sequence cut short
+    const char bad[] =
+        "a\xFF"
+        "b\xE6\x9B";  // stray byte, then a sequence cut short
     wchar_t wide[8];
     int n = MultiByteToWideChar(CP_UTF8, 0, bad, -1, wide, 8);
     ASSERT_GE(n, 5);
@@ -100,17 +106,21 @@ TEST(CodePage, ReportsErrorsAsThePlatform) {
         std::function<int()> call;
         DWORD error;
     } rows[] = {
-        {"byte buffer too small", [&] { return WideCharToMultiByte(CP_UTF8, 0, L"abcd", -1, small, 3, nullptr, nullptr); },
+        {"byte buffer too small",
+         [&] { return WideCharToMultiByte(CP_UTF8, 0, L"abcd", -1, small, 3, nullptr, nullptr); },
          ERROR_INSUFFICIENT_BUFFER},
         {"wide buffer too small", [&] { return MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wsmall, 2); },
          ERROR_INSUFFICIENT_BUFFER},
         {"used-default flag with UTF-8",
-         [&] { return WideCharToMultiByte(CP_UTF8, 0, L"a", -1, nullptr, 0, nullptr, &used); }, ERROR_INVALID_PARAMETER},
+         [&] { return WideCharToMultiByte(CP_UTF8, 0, L"a", -1, nullptr, 0, nullptr, &used); },
+         ERROR_INVALID_PARAMETER},
         {"zero input length", [] { return MultiByteToWideChar(CP_UTF8, 0, "abc", 0, nullptr, 0); },
          ERROR_INVALID_PARAMETER},
-        {"null input", [] { return WideCharToMultiByte(CP_UTF8, 0, nullptr, -1, nullptr, 0, nullptr, nullptr); },
+        {"null input",
+         [] { return WideCharToMultiByte(CP_UTF8, 0, nullptr, -1, nullptr, 0, nullptr, nullptr); },
          ERROR_INVALID_PARAMETER},
-        {"flags UTF-8 does not take", [] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", -1, nullptr, 0); },
+        {"flags UTF-8 does not take",
+         [] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", -1, nullptr, 0); },
          ERROR_INVALID_FLAGS},
         {"unknown code page", [] { return MultiByteToWideChar(12345, 0, "a", -1, nullptr, 0); },
          ERROR_INVALID_PARAMETER},
