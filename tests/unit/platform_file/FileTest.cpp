@@ -351,7 +351,7 @@ TEST(SharingAcrossProcesses, ExclusiveOpensSerialiseRacingProcesses) {
     // Read-add-write cycles under exclusive handles lose no update only if no two
     // processes ever hold the file at once.
     TempWorld world;
-    const int kProcesses = 6, kTimes = 150;
+    const int kProcesses = 6, kTimes = 1000;
     std::vector<std::unique_ptr<Probe>> probes;
     for (int i = 0; i < kProcesses; ++i)
         probes.push_back(std::make_unique<Probe>(
