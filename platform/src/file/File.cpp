@@ -17,16 +17,6 @@ FileObject::~FileObject() {
 }
 
 std::string MapPath(const wchar_t *platformPath) {
-    if (platformPath && (platformPath[0] == L'C' || platformPath[0] == L'c') && platformPath[1] == L':') {
-        std::string drive = PlatformRoot() + "/drive_c";
-        struct stat st;
-        if (stat(drive.c_str(), &st) != 0) {
-            // Each missing folder on the way to the drive, the root included.
-            for (size_t at = 1; (at = drive.find('/', at)) != std::string::npos; ++at)
-                mkdir(drive.substr(0, at).c_str(), 0755);
-            mkdir(drive.c_str(), 0755);
-        }
-    }
     return ToLinuxPath(platformPath);
 }
 
