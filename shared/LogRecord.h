@@ -44,6 +44,7 @@ public:
     CLogRecord &operator<<(wchar_t *text) { return *this << static_cast<const wchar_t *>(text); }
     CLogRecord &operator<<(const std::wstring &text);
     CLogRecord &operator<<(const CString &text);
+    CLogRecord &operator<<(wchar_t ch) { return *this << std::wstring(1, ch); }
     CLogRecord &operator<<(std::ostream &(*manip)(std::ostream &)) {
         m_stream << manip;
         return *this;

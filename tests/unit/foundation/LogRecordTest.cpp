@@ -43,7 +43,7 @@ TEST(LogRecord, WideTextIsWrittenInTheAnsiCodePage) {
     LogTree tree;
     tree.Run({"veltro", "wide"}, {{"FAKETIME", kFrozen}});
     std::string text = tree.ReadFile("log/veltro20210303.txt");
-    EXPECT_NE(text.find("] 宽文本!42\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("] 宽文本!字42\r\n"), std::string::npos) << text;
 }
 
 struct ThresholdCase {
