@@ -1,2 +1,104 @@
+// Code pages, conversions between wide and multi-byte text, and the string helpers of the
+// platform's kernel and C run-time that the system calls.
 #pragma once
 #include "winapi/basetypes.h"
+#include "winapi/errors.h"
+
+#include <cstdarg>
+
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_MACCP 2
+#define CP_THREAD_ACP 3
+#define CP_UTF7 65000
+#define CP_UTF8 65001
+
+#define MB_PRECOMPOSED 0x00000001
+#define MB_COMPOSITE 0x00000002
+#define MB_USEGLYPHCHARS 0x00000004
+#define MB_ERR_INVALID_CHARS 0x00000008
+
+#define WC_COMPOSITECHECK 0x00000200
+#define WC_DISCARDNS 0x00000010
+#define WC_SEPCHARS 0x00000020
+#define WC_DEFAULTCHAR 0x00000040
+#define WC_ERR_INVALID_CHARS 0x00000080
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+
+// The ANSI code page: the charset of the C library locale taken from the environment,
+// 65001 when that charset is plain ASCII.
+UINT GetACP(void);
+UINT GetOEMCP(void);
+
+// Returns the number of wide characters written (or needed when cchWideChar is 0),
+// counting the terminator when cbMultiByte is -1. 0 on failure with the last error:
+// ERROR_INVALID_PARAMETER, ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_FLAGS,
+// ERROR_NO_UNICODE_TRANSLATION (only with MB_ERR_INVALID_CHARS).
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                        LPWSTR lpWideCharStr, int cchWideChar);
+// Returns the number of bytes written (or needed when cbMultiByte is 0), counting the
+// terminator when cchWideChar is -1. Characters the code page cannot hold become
+// lpDefaultChar (or "?") and set *lpUsedDefaultChar; both must be null for CP_UTF8.
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
+                        LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
+                        LPBOOL lpUsedDefaultChar);
+
+// Kernel string helpers; null pointers count as empty text, as on the platform.
+int lstrlenW(LPCWSTR lpString);
+int lstrlenA(LPCSTR lpString);
+LPWSTR lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2);
+LPWSTR lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength);
+LPWSTR lstrcatW(LPWSTR lpString1, LPCWSTR lpString2);
+int lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
+int lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
+#define lstrlen lstrlenW
+#define lstrcpy lstrcpyW
+#define lstrcpyn lstrcpynW
+#define lstrcat lstrcatW
+#define lstrcmp lstrcmpW
+#define lstrcmpi lstrcmpiW
+
+// C run-time helpers of the platform's library that glibc lacks.
+int _wcsicmp(const wchar_t *a, const wchar_t *b);
+int _wcsnicmp(const wchar_t *a, const wchar_t *b, size_t n);
+int _stricmp(const char *a, const char *b);
+int _strnicmp(const char *a, const char *b, size_t n);
+wchar_t *_wcslwr(wchar_t *s);
+wchar_t *_wcsupr(wchar_t *s);
+int _wtoi(const wchar_t *s);
+long _wtol(const wchar_t *s);
+__int64 _wtoi64(const wchar_t *s);
+double _wtof(const wchar_t *s);
+__int64 _atoi64(const char *s);
+wchar_t *_itow(int value, wchar_t *buffer, int radix);
+char *_itoa(int value, char *buffer, int radix);
+
+typedef int errno_t;
+// Secure copies: 0 on success; on a null argument or a destination too small the
+// destination becomes empty and the result is EINVAL or ERANGE.
+errno_t wcscpy_s(wchar_t *dest, size_t destSize, const wchar_t *src);
+errno_t wcscat_s(wchar_t *dest, size_t destSize, const wchar_t *src);
+errno_t wcsncpy_s(wchar_t *dest, size_t destSize, const wchar_t *src, size_t count);
+errno_t strcpy_s(char *dest, size_t destSize, const char *src);
+errno_t strcat_s(char *dest, size_t destSize, const char *src);
+errno_t strncpy_s(char *dest, size_t destSize, const char *src, size_t count);
+#ifndef STRUNCATE
+#define STRUNCATE 80
+#endif
+#ifndef _TRUNCATE
+#define _TRUNCATE ((size_t)-1)
+#endif
+
+// printf with the platform library's conventions: in a wide format %s and %c take wide
+// text and %S/%C narrow (ANSI code page); in a narrow format the other way round. "l"
+// means 32 bits as the platform's long, "I64" 64 bits, "I" pointer-sized.
+// Return the number of characters written without the terminator, or -1 when the text
+// does not fit: the _s forms then leave an empty buffer (the platform's debug handler would
+// also stop the program), _snwprintf a full buffer without terminator.
+int swprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, ...);
+int vswprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, va_list args);
+int sprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, ...);
+int vsprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, va_list args);
+int _snwprintf(wchar_t *buffer, size_t count, const wchar_t *format, ...);
+int wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
+#define wsprintf wsprintfW

@@ -1,0 +1,332 @@
+// Mutexes. A named mutex lives in a small shared file under <PLATFORM_ROOT>/sync, so every
+// process of the emulated machine that opens the name maps the same robust, recursive,
+// process-shared pthread mutex: the kernel hands it to the next waiter when its holder
+// dies, which is what the platform reports as WAIT_ABANDONED.
+#include "kernel/standin.h"
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace standin {
+namespace {
+
+constexpr uint32_t kMagic = 0x5854554d;  // "MUTX"
+constexpr uint32_t kLayout = 1;
+
+struct SharedMutex {
+    uint32_t magic;
+    uint32_t layout;
+    pthread_mutex_t mutex;
+    uint32_t nameLength;  // bytes of the UTF-8 name that follows the header
+};
+
+void InitRobustMutex(pthread_mutex_t *m, bool shared) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    if (shared) pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    pthread_mutex_init(m, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+uint64_t Fnv1a(const std::string &s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool MakeFolders(const std::string &path) {
+    std::string built;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        built = path.substr(0, pos);
+        if (built.empty()) continue;
+        if (mkdir(built.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+// A mapped named mutex. Mappings and their files stay open until the process ends: a
+// thread may still hold the lock after its last handle is closed, and the kernel must
+// find the lock word mapped when that thread dies to pass the mutex on.
+struct NamedMapping {
+    int fd = -1;
+    SharedMutex *shared = nullptr;
+};
+
+struct NamedRegistry {
+    std::mutex lock;
+    std::map<std::string, NamedMapping> byName;
+};
+NamedRegistry &Registry() {
+    static NamedRegistry *r = new NamedRegistry;
+    return *r;
+}
+
+// Serialises creation and opening of named mutexes across processes: whoever holds this
+// lock decides whether a name's file is in use (someone holds a shared lock on it) or
+// may be laid out afresh.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string &folder) {
+        fd_ = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+enum class OpenResult { Created, Existed, Missing, Failed };
+
+bool CarriesName(const SharedMutex *sm, const std::string &name) {
+    return sm->magic == kMagic && sm->layout == kLayout && sm->nameLength == name.size() &&
+           std::memcmp(reinterpret_cast<const char *>(sm + 1), name.data(), name.size()) == 0;
+}
+
+// Finds or makes the mapping of a name. With create = false a name that no process has
+// open counts as missing, as on the platform where the last closed handle destroys it.
+// Sets the last-error code on failure.
+OpenResult MapNamed(const std::string &name, bool create, SharedMutex **out) {
+    NamedRegistry &reg = Registry();
+    std::lock_guard<std::mutex> g(reg.lock);
+    auto known = reg.byName.find(name);
+    if (known != reg.byName.end()) {
+        *out = known->second.shared;
+        return OpenResult::Existed;
+    }
+
+    std::string folder = PlatformRoot() + "/sync";
+    if (!MakeFolders(folder)) {
+        SetLastError(ErrorFromErrno(errno));
+        return OpenResult::Failed;
+    }
+    FolderLock folderLock(folder);
+    if (!folderLock.ok()) {
+        SetLastError(ErrorFromErrno(errno));
+        return OpenResult::Failed;
+    }
+
+    const size_t size = sizeof(SharedMutex) + name.size();
+    char base[32];
+    std::snprintf(base, sizeof base, "mutex-%016llx", static_cast<unsigned long long>(Fnv1a(name)));
+    auto slotPath = [&](int probe) {
+        return folder + "/" + base + (probe ? "-" + std::to_string(probe) : "");
+    };
+
+    // Names that share a hash take consecutive slots; slot files are never removed, so the
+    // first missing slot ends the search. A slot no process holds open is free for reuse.
+    int freeFd = -1;
+    int probe = 0;
+    for (; probe < 64; ++probe) {
+        int fd = open(slotPath(probe).c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) break;
+            SetLastError(ErrorFromErrno(errno));
+            if (freeFd >= 0) close(freeFd);
+            return OpenResult::Failed;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (freeFd < 0) freeFd = fd;
+            else close(fd);
+            continue;
+        }
+        struct stat st;
+        if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == size) {
+            void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (p != MAP_FAILED) {
+                auto *sm = static_cast<SharedMutex *>(p);
+                if (CarriesName(sm, name)) {
+                    flock(fd, LOCK_SH);  // marks the name in use while this process lives
+                    if (freeFd >= 0) close(freeFd);
+                    reg.byName[name] = NamedMapping{fd, sm};
+                    *out = sm;
+                    return OpenResult::Existed;
+                }
+                munmap(p, size);
+            }
+        }
+        close(fd);
+    }
+    if (!create) {
+        if (freeFd >= 0) close(freeFd);
+        return OpenResult::Missing;
+    }
+    int fd = freeFd;
+    if (fd < 0) {
+        if (probe == 64) {
+            Gap("sync", "too many mutex names share one hash: " + name);
+            return OpenResult::Failed;
+        }
+        fd = open(slotPath(probe).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            SetLastError(ErrorFromErrno(errno));
+            if (fd >= 0) close(fd);
+            return OpenResult::Failed;
+        }
+        fchmod(fd, 0666);  // other users' processes open the same machine-wide names
+    }
+    void *p = MAP_FAILED;
+    if (ftruncate(fd, 0) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0)
+        p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        SetLastError(ErrorFromErrno(errno));
+        close(fd);
+        return OpenResult::Failed;
+    }
+    auto *sm = static_cast<SharedMutex *>(p);
+    InitRobustMutex(&sm->mutex, true);
+    sm->nameLength = static_cast<uint32_t>(name.size());
+    std::memcpy(reinterpret_cast<char *>(sm + 1), name.data(), name.size());
+    sm->layout = kLayout;
+    sm->magic = kMagic;
+    flock(fd, LOCK_SH);  // marks the name in use while this process lives
+    reg.byName[name] = NamedMapping{fd, sm};
+    *out = sm;
+    return OpenResult::Created;
+}
+
+class MutexObject : public KernelObject {
+public:
+    explicit MutexObject(pthread_mutex_t *m) : m_(m) {}
+
+    DWORD Wait(DWORD milliseconds) override {
+        int rc;
+        if (milliseconds == INFINITE) {
+            rc = pthread_mutex_lock(m_);
+        } else if (milliseconds == 0) {
+            rc = pthread_mutex_trylock(m_);
+            if (rc == EBUSY) rc = ETIMEDOUT;
+        } else {
+            timespec deadline;
+            clock_gettime(CLOCK_MONOTONIC, &deadline);
+            deadline.tv_sec += milliseconds / 1000;
+            deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+            if (deadline.tv_nsec >= 1000000000L) {
+                deadline.tv_sec += 1;
+                deadline.tv_nsec -= 1000000000L;
+            }
+            rc = pthread_mutex_clocklock(m_, CLOCK_MONOTONIC, &deadline);
+        }
+        switch (rc) {
+            case 0: return WAIT_OBJECT_0;
+            case ETIMEDOUT: return WAIT_TIMEOUT;
+            case EOWNERDEAD:
+                // The caller owns it now; the state it guarded is the caller's to judge.
+                pthread_mutex_consistent(m_);
+                return WAIT_ABANDONED;
+            case EAGAIN: SetLastError(ERROR_TOO_MANY_POSTS); return WAIT_FAILED;
+            default: SetLastError(ErrorFromErrno(rc)); return WAIT_FAILED;
+        }
+    }
+
+    bool Release() {
+        int rc = pthread_mutex_unlock(m_);
+        if (rc == 0) return true;
+        SetLastError(rc == EPERM ? ERROR_NOT_OWNER : ErrorFromErrno(rc));
+        return false;
+    }
+
+protected:
+    pthread_mutex_t *m_;
+};
+
+// An unnamed mutex owns its lock word; it is private to this process.
+class LocalMutexObject : public MutexObject {
+public:
+    LocalMutexObject() : MutexObject(&storage_) { InitRobustMutex(&storage_, false); }
+    ~LocalMutexObject() override { pthread_mutex_destroy(&storage_); }
+
+private:
+    pthread_mutex_t storage_;
+};
+
+bool ValidName(LPCWSTR name, std::string *utf8) {
+    *utf8 = ToUtf8(name);
+    if (utf8->empty() || wcslen(name) > MAX_PATH * 4) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace standin
+
+using namespace standin;
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
+    std::shared_ptr<MutexObject> object;
+    DWORD outcome = ERROR_SUCCESS;
+    if (lpName == nullptr || *lpName == L'\0') {
+        object = std::make_shared<LocalMutexObject>();
+    } else {
+        std::string name;
+        if (!ValidName(lpName, &name)) return nullptr;
+        SharedMutex *sm = nullptr;
+        switch (MapNamed(name, true, &sm)) {
+            case OpenResult::Created: break;
+            case OpenResult::Existed:
+                outcome = ERROR_ALREADY_EXISTS;
+                bInitialOwner = FALSE;  // the creator decided the initial owner
+                break;
+            default: return nullptr;
+        }
+        object = std::make_shared<MutexObject>(&sm->mutex);
+    }
+    if (bInitialOwner) object->Wait(INFINITE);
+    HANDLE h = NewHandle(object);
+    SetLastError(outcome);
+    return h;
+}
+
+HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
+    if (lpName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string name;
+    if (!ValidName(lpName, &name)) return nullptr;
+    SharedMutex *sm = nullptr;
+    switch (MapNamed(name, false, &sm)) {
+        case OpenResult::Created:
+        case OpenResult::Existed: break;
+        case OpenResult::Missing: SetLastError(ERROR_FILE_NOT_FOUND); return nullptr;
+        case OpenResult::Failed: return nullptr;
+    }
+    HANDLE h = NewHandle(std::make_shared<MutexObject>(&sm->mutex));
+    SetLastError(ERROR_SUCCESS);
+    return h;
+}
+
+BOOL ReleaseMutex(HANDLE hMutex) {
+    auto object = LookupHandleAs<MutexObject>(hMutex);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return object->Release() ? TRUE : FALSE;
+}
