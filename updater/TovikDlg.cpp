@@ -478,7 +478,7 @@ void CTovikDlg::StartDownload() {
     m_pDownload->m_pfnFinished = OnDownloadFinished;
     m_pDownload->Init();
     m_pDownload->m_strUrl = kPackageUrl;
-    m_pDownload->m_strFilePath = m_strPackagePath;
+    m_pDownload->m_strFilePath = static_cast<LPCWSTR>(m_strPackagePath);
     ShowProgress(TRUE);
     ++g_nRunningWorkers;
     if (AfxBeginThread(DownloadWorker, m_pDownload, THREAD_PRIORITY_IDLE) == nullptr) {
@@ -538,7 +538,7 @@ void CTovikDlg::RetryDownloadOrEnd() {
 
 void CTovikDlg::SendReport() {
     std::lock_guard<std::mutex> hold(g_reportLock);
-    CString reply;
+    std::wstring reply;
     m_pRequest->Request(kReportUrl, reply);
 }
 

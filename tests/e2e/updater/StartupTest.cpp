@@ -34,7 +34,7 @@ TEST_P(SingleCopy, RefusesWhileAnImageNameContainsTovikExe) {
         ASSERT_TRUE(WaitUntil([&] { return !world->ProcessesNamed(row.image).empty(); }, 5s));
     }
 
-    Exit second = world->RunFor({world->Install() + "/bin/tovik.exe", "--ignored", "arguments"}, 20s);
+    Exit second = world->RunFor({world->Install() + "/updater/tovik.exe", "--ignored", "arguments"}, 20s);
     if (row.counts) {
         ASSERT_TRUE(second.exited) << "the refused copy must end by itself";
         EXPECT_FALSE(second.signalled);

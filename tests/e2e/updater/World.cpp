@@ -274,7 +274,7 @@ int World::RequestCount(const std::string& line) {
 
 pid_t World::StartTovik() {
     m_tovikExit = Exit();
-    m_tovik = Spawn({Install() + "/bin/tovik.exe"}, m_dir + "/tovik.out");
+    m_tovik = Spawn({Install() + "/updater/tovik.exe"}, m_dir + "/tovik.out");
     return m_tovik;
 }
 
