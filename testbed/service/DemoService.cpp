@@ -227,20 +227,24 @@ void AddTestRoutes(httplib::Server &svr) {
     svr.Get("/test/empty", [](const httplib::Request &, httplib::Response &res) {
         res.set_content("", "text/plain");
     });
-    // ?n=<count>: that many numbered pieces, each its own chunk, with a pause between
-    // them so that the client receives them separately.
+    // ?n=<count>: pieces "<i>:" followed by i*1000 copies of letter i and a line break,
+    // each its own chunk, with a pause between them so that they arrive separately.
     svr.Get("/test/chunked", [](const httplib::Request &req, httplib::Response &res) {
         size_t count = ParamSize(req, "n", 5);
         res.set_chunked_content_provider("text/plain", [count](size_t, httplib::DataSink &sink) {
             for (size_t i = 0; i < count; ++i) {
-                std::string piece = "piece " + std::to_string(i) + " " +
-                                    std::string(100 * (i % 4) + 1, PatternByte(i)) + "\n";
+                std::string piece = std::to_string(i) + ":" +
+                                    std::string(i * 1000, static_cast<char>('a' + i % 26)) + "\n";
                 if (!sink.write(piece.data(), piece.size())) return false;
                 if (!PauseMs(10)) return false;
             }
             sink.done();
             return true;
         });
+    });
+    // ?text=<percent-encoded UTF-8>: that text as the UTF-8 body.
+    svr.Get("/test/echo", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(req.get_param_value("text"), "text/plain; charset=utf-8");
     });
     svr.Get("/test/redirect", [](const httplib::Request &, httplib::Response &res) {
         res.status = 302;
