@@ -1,5 +1,7 @@
 #include "TovikDlg.h"
 
+#include <shlobj.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,12 @@
 #include "LogRecord.h"
 #include "MD5Checksum.h"
 #include "ProcessUtil.h"
+
+// Message of the minimized window's icon background; the platform defines it in its window
+// header, where the stand-in lacks it so far.
+#ifndef WM_ICONERASEBKGND
+#define WM_ICONERASEBKGND 0x0027
+#endif
 
 CTovikDlg* g_pUpdateWindow = nullptr;
 bool g_bHideOnFirstErase = true;
@@ -134,6 +142,7 @@ UINT InstallWorker(LPVOID param) {
 
 struct CTovikDlg::UiOperation {
     enum Kind { Status, Button, DownloadLook, HideProgress, Progress, Watchdog, InstallingLook };
+    explicit UiOperation(Kind k) : kind(k) {}
     Kind kind;
     CString text;
     BOOL enable = FALSE;
@@ -166,15 +175,15 @@ BEGIN_MESSAGE_MAP(CTovikDlg, CDialogEx)
     ON_WM_QUERYDRAGICON()
     ON_WM_TIMER()
     ON_WM_CLOSE()
-    ON_BN_CLICKED(IDC_BTN_UPGRADE, &CTovikDlg::OnUpgradeClicked)
-    ON_BN_CLICKED(IDC_BTN_EXIT, &CTovikDlg::OnClose)
-    ON_MESSAGE(WM_TRAY_NOTIFY, &CTovikDlg::OnTrayNotify)
-    ON_MESSAGE(WM_TRAY_CLICK, &CTovikDlg::OnTrayClick)
-    ON_COMMAND(ID_TRAY_CLOSE, &CTovikDlg::OnTrayClose)
-    ON_COMMAND(ID_TRAY_SHOW, &CTovikDlg::OnTrayShow)
+    ON_BN_CLICKED(IDC_BTN_UPGRADE, OnUpgradeClicked)
+    ON_BN_CLICKED(IDC_BTN_EXIT, OnClose)
+    ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+    ON_MESSAGE(WM_TRAY_CLICK, OnTrayClick)
+    ON_COMMAND(ID_TRAY_CLOSE, OnTrayClose)
+    ON_COMMAND(ID_TRAY_SHOW, OnTrayShow)
     ON_WM_ERASEBKGND()
     ON_WM_DESTROY()
-    ON_MESSAGE(WM_TOVIK_UI, &CTovikDlg::OnUiOperation)
+    ON_MESSAGE(WM_TOVIK_UI, OnUiOperation)
 END_MESSAGE_MAP()
 
 CTovikDlg::CTovikDlg(CWnd* pParent) : CDialogEx(IDD_TOVIK_DIALOG, pParent) {
@@ -374,13 +383,13 @@ void CTovikDlg::ShowUpdateWindow() {
 }
 
 void CTovikDlg::SetStatusText(const CString& text) {
-    UiOperation* operation = new UiOperation{UiOperation::Status};
+    UiOperation* operation = new UiOperation(UiOperation::Status);
     operation->text = text;
     RunOnWindow(operation);
 }
 
 void CTovikDlg::SetButton(LPCWSTR caption, BOOL enable, int mode) {
-    UiOperation* operation = new UiOperation{UiOperation::Button};
+    UiOperation* operation = new UiOperation(UiOperation::Button);
     operation->hasCaption = caption != nullptr;
     if (caption != nullptr)
         operation->text = caption;
@@ -390,7 +399,7 @@ void CTovikDlg::SetButton(LPCWSTR caption, BOOL enable, int mode) {
 }
 
 void CTovikDlg::ShowProgress(BOOL show) {
-    RunOnWindow(new UiOperation{show ? UiOperation::DownloadLook : UiOperation::HideProgress});
+    RunOnWindow(new UiOperation(show ? UiOperation::DownloadLook : UiOperation::HideProgress));
 }
 
 void CTovikDlg::HideFromTaskbar() {
@@ -491,7 +500,7 @@ void CTovikDlg::DownloadProgress(DWORD total, DWORD received) {
     int percent = 0;
     if (total != 0)
         percent = static_cast<int>(static_cast<double>(received) * 100.0 / static_cast<double>(total));
-    UiOperation* operation = new UiOperation{UiOperation::Progress};
+    UiOperation* operation = new UiOperation(UiOperation::Progress);
     operation->value = percent;
     RunOnWindow(operation);
     m_nTotalBytes = total;
@@ -570,7 +579,7 @@ void CTovikDlg::StartInstall() {
     // have offered its button again meanwhile), a further start only shows that it runs.
     if (m_dwCurrentInstallThread != 0) {
         if (m_manifest.interactive != 0) {
-            RunOnWindow(new UiOperation{UiOperation::InstallingLook});
+            RunOnWindow(new UiOperation(UiOperation::InstallingLook));
             SetStatusText(L"正在安装……");
         }
         return;
@@ -613,7 +622,7 @@ void CTovikDlg::StartInstall() {
         StartInstallerThread();
         ++m_nInstallAttempts;
         LOG(ERROR) << "安装第" << m_nInstallAttempts << "次";
-        RunOnWindow(new UiOperation{UiOperation::Watchdog});
+        RunOnWindow(new UiOperation(UiOperation::Watchdog));
         return;
     }
     SendReport();
