@@ -61,8 +61,9 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
     if (road.restore) {
         EXPECT_EQ("contacts of version 1.0.0.1\n", ReadFile(world->Install() + "/db/orlo.db"));
     }
-    if (std::string(road.behaviour) == "fail")
+    if (std::string(road.behaviour) == "fail") {
         EXPECT_TRUE(Exists(world->Install() + "/bin/partial.tmp")) << "files the backup does not hold stay";
+    }
 
     // Whatever the road, the product runs again: service, and the programs as the desktop user.
     EXPECT_TRUE(world->ServiceRunning());
@@ -71,8 +72,9 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
         ASSERT_EQ(1u, pids.size()) << program;
         EXPECT_EQ(kDesktopUid, world->UidOf(pids[0])) << program;
     }
-    if (road.installerRuns > 0)
+    if (road.installerRuns > 0) {
         EXPECT_NE(before, world->ProcessesNamed("orlo_manager.exe")) << "closed and started again";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

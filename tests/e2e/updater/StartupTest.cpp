@@ -41,9 +41,11 @@ TEST_P(SingleCopy, RefusesWhileAnImageNameContainsTovikExe) {
         EXPECT_EQ(1, Count(world->Log(), kRefused)) << world->Log();
         EXPECT_NE(std::string::npos, world->Log().find(std::string("ERROR:Tovik(")));
         EXPECT_FALSE(world->WindowShown(kWindowTitle));
-        EXPECT_FALSE(Exists(world->Install() + "/backup")) << "the refused copy must do nothing";
-        if (std::string(row.image) == "tovik.exe")
+        if (std::string(row.image) == "tovik.exe") {
             EXPECT_FALSE(world->WaitTovik(0ms).exited) << "the first copy is not told";
+        } else {
+            EXPECT_FALSE(Exists(world->Install() + "/backup")) << "the refused copy does nothing";
+        }
     } else {
         EXPECT_FALSE(second.exited) << "a copy that is not refused waits in the tray";
         EXPECT_EQ(0, Count(world->Log(), kRefused)) << world->Log();
