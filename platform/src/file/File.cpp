@@ -41,6 +41,8 @@ DWORD ErrorForMissing(int err, const std::string &linuxPath) {
         return ERROR_FILE_NOT_FOUND;
     }
     if (err == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+    // Writing a running program's file: the platform refuses it the same way.
+    if (err == ETXTBSY) return ERROR_SHARING_VIOLATION;
     return ErrorFromErrno(err);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "kernel/standin.h"
 #include "text/Format.h"
 
 namespace {
@@ -19,17 +20,27 @@ std::wstring FromAnsi(const char *pch, int nLength) {
 
 bool InSet(wchar_t ch, LPCWSTR set) { return set && ch && std::wcschr(set, ch) != nullptr; }
 
+// The framework loads a string resource when given MAKEINTRESOURCE(id); the stand-in's
+// string class has no resource access, so it refuses loudly instead of reading address id.
+bool IsResourceId(const void *p) {
+    if (!p || !IS_INTRESOURCE(p)) return false;
+    standin::Gap("text", "CString from a string resource id " + std::to_string(reinterpret_cast<uintptr_t>(p)));
+    return true;
+}
+
 }  // namespace
 
 CString::CString(LPCWSTR psz) {
-    if (psz) m_str = psz;
+    if (psz && !IsResourceId(psz)) m_str = psz;
 }
 
 CString::CString(LPCWSTR pch, int nLength) {
     if (pch && nLength > 0) m_str.assign(pch, static_cast<size_t>(nLength));
 }
 
-CString::CString(LPCSTR psz) : m_str(psz ? FromAnsi(psz, static_cast<int>(std::strlen(psz))) : std::wstring()) {}
+CString::CString(LPCSTR psz) {
+    if (psz && !IsResourceId(psz)) m_str = FromAnsi(psz, static_cast<int>(std::strlen(psz)));
+}
 
 CString::CString(LPCSTR pch, int nLength) : m_str(FromAnsi(pch, nLength)) {}
 
@@ -39,13 +50,13 @@ CString::CString(wchar_t ch, int nRepeat) {
 
 CString &CString::operator=(LPCWSTR psz) {
     // The source may point into this string's own buffer.
-    std::wstring copy = psz ? psz : L"";
+    std::wstring copy = psz && !IsResourceId(psz) ? psz : L"";
     m_str.swap(copy);
     return *this;
 }
 
 CString &CString::operator=(LPCSTR psz) {
-    m_str = psz ? FromAnsi(psz, static_cast<int>(std::strlen(psz))) : std::wstring();
+    m_str = psz && !IsResourceId(psz) ? FromAnsi(psz, static_cast<int>(std::strlen(psz))) : std::wstring();
     return *this;
 }
 
@@ -82,6 +93,12 @@ CString &CString::operator+=(LPCSTR psz) {
 CString &CString::operator+=(wchar_t ch) {
     m_str.push_back(ch);
     return *this;
+}
+
+void CString::SetString(LPCWSTR psz, int nLength) {
+    std::wstring copy;
+    if (psz && nLength > 0) copy.assign(psz, static_cast<size_t>(nLength));
+    m_str.swap(copy);
 }
 
 void CString::Append(LPCWSTR psz, int nLength) {

@@ -21,7 +21,7 @@ TEST(CStringFormat, FollowsThePlatformLibraryConventions) {
     // "l" is 32 bits as on the platform: a DWORD or LONG argument prints right.
     EXPECT_EQ(F(L"%ld %lu %lx", static_cast<LONG>(-7), static_cast<DWORD>(0xFFFFFFFFu), static_cast<DWORD>(0xABu)),
               L"-7 4294967295 ab");
-    EXPECT_EQ(F(L"%I64d %I64u %lld", static_cast<__int64>(-1) << 40, ~0ull, 5ll),
+    EXPECT_EQ(F(L"%I64d %I64u %lld", -(static_cast<__int64>(1) << 40), ~0ull, 5ll),
               L"-1099511627776 18446744073709551615 5");
     EXPECT_EQ(F(L"%Iu", static_cast<size_t>(7)), L"7");
     EXPECT_EQ(F(L"100%% %5d|%-5d|%05d|%+d", 1, 2, 3, 4), L"100%     1|2    |00003|+4");
