@@ -359,15 +359,22 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::thread stopper([&svr, stopSignals] {
+    std::atomic<bool> listening{true};
+    std::thread stopper([&svr, &listening, stopSignals] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
         g_stopping = true;
         svr.stop();
+        // The server waits for idle keep-alive connections to time out before its listen
+        // returns; clients such as a reused libcurl handle keep theirs open. Every request
+        // record is already on disk, so after a short grace the process simply ends.
+        for (int i = 0; i < 20 && listening; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (listening) std::_Exit(0);
     });
     std::printf("listening %s:%d\n", host, bound);
     std::fflush(stdout);
     bool ok = svr.listen_after_bind();
+    listening = false;
     if (!g_stopping) {
         // The server failed on its own: wake the signal thread so it can be joined.
         pthread_kill(stopper.native_handle(), SIGTERM);
