@@ -88,6 +88,10 @@ public:
     // becomes -1 (with an empty result) when no token is left.
     CString Tokenize(LPCWSTR pszTokens, int &iStart) const;
 
+    // Replaces the text with string resource nID of the resource module; FALSE (text
+    // unchanged) when there is no such string.
+    BOOL LoadString(UINT nID);
+
     // printf formatting with the platform library's conventions (see swprintf_s).
     void Format(LPCWSTR pszFormat, ...);
     void FormatV(LPCWSTR pszFormat, va_list args);

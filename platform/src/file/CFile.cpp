@@ -17,27 +17,40 @@ CFileException::CFileException(int cause, LONG lOsError, LPCTSTR lpszArchiveName
 
 int CFileException::OsErrorToException(LONG lOsError) {
     switch (lOsError) {
-        case 0: return none;
+        case 0:
+            return none;
         case ERROR_FILE_NOT_FOUND:
-        case ERROR_INVALID_HANDLE: return fileNotFound;
+        case ERROR_INVALID_HANDLE:
+            return fileNotFound;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
         case ERROR_INVALID_NAME:
-        case ERROR_FILENAME_EXCED_RANGE: return badPath;
-        case ERROR_TOO_MANY_OPEN_FILES: return tooManyOpenFiles;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return badPath;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return tooManyOpenFiles;
         case ERROR_ACCESS_DENIED:
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
-        case ERROR_WRITE_PROTECT: return accessDenied;
-        case ERROR_SHARING_VIOLATION: return sharingViolation;
-        case ERROR_LOCK_VIOLATION: return lockViolation;
+        case ERROR_WRITE_PROTECT:
+            return accessDenied;
+        case ERROR_SHARING_VIOLATION:
+            return sharingViolation;
+        case ERROR_LOCK_VIOLATION:
+            return lockViolation;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return diskFull;
-        case ERROR_HANDLE_EOF: return endOfFile;
-        case 131 /* ERROR_NEGATIVE_SEEK */: return badSeek;
-        case ERROR_DIR_NOT_EMPTY: return removeCurrentDir;
-        case ERROR_NOT_READY: return hardIO;
-        default: return genericException;
+        case ERROR_HANDLE_DISK_FULL:
+            return diskFull;
+        case ERROR_HANDLE_EOF:
+            return endOfFile;
+        case 131 /* ERROR_NEGATIVE_SEEK */:
+            return badSeek;
+        case ERROR_DIR_NOT_EMPTY:
+            return removeCurrentDir;
+        case ERROR_NOT_READY:
+            return hardIO;
+        default:
+            return genericException;
     }
 }
 
@@ -97,9 +110,15 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError) 
     if (m_hFile != hFileNull) Abort();
     DWORD access;
     switch (nOpenFlags & 3) {
-        case modeRead: access = GENERIC_READ; break;
-        case modeWrite: access = GENERIC_WRITE; break;
-        case modeReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
+        case modeRead:
+            access = GENERIC_READ;
+            break;
+        case modeWrite:
+            access = GENERIC_WRITE;
+            break;
+        case modeReadWrite:
+            access = GENERIC_READ | GENERIC_WRITE;
+            break;
         default:
             if (pError) {
                 pError->m_cause = CFileException::genericException;
@@ -110,10 +129,18 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError) 
     }
     DWORD share;
     switch (nOpenFlags & 0x70) {
-        case shareDenyWrite: share = FILE_SHARE_READ; break;
-        case shareDenyRead: share = FILE_SHARE_WRITE; break;
-        case shareDenyNone: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-        default: share = 0; break;  // shareCompat and shareExclusive
+        case shareDenyWrite:
+            share = FILE_SHARE_READ;
+            break;
+        case shareDenyRead:
+            share = FILE_SHARE_WRITE;
+            break;
+        case shareDenyNone:
+            share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+            break;
+        default:
+            share = 0;
+            break;  // shareCompat and shareExclusive
     }
     DWORD disposition = OPEN_EXISTING;
     if (nOpenFlags & modeCreate) disposition = (nOpenFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
@@ -138,7 +165,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError) 
 UINT CFile::Read(void *lpBuf, UINT nCount) {
     if (nCount == 0) return 0;
     DWORD read = 0;
-    if (!ReadFile(m_hFile, lpBuf, nCount, &read, nullptr)) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    if (!ReadFile(m_hFile, lpBuf, nCount, &read, nullptr))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
     return read;
 }
 
@@ -152,7 +180,10 @@ void CFile::Write(const void *lpBuf, UINT nCount) {
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
-    DWORD method = nFrom == begin ? FILE_BEGIN : nFrom == current ? FILE_CURRENT : nFrom == end ? FILE_END : 99;
+    DWORD method = nFrom == begin     ? FILE_BEGIN
+                   : nFrom == current ? FILE_CURRENT
+                   : nFrom == end     ? FILE_END
+                                      : 99;
     LONG high = static_cast<LONG>(static_cast<ULONGLONG>(lOff) >> 32);
     SetLastError(ERROR_SUCCESS);
     DWORD low = SetFilePointer(m_hFile, static_cast<LONG>(static_cast<DWORD>(lOff)), &high, method);
@@ -181,12 +212,14 @@ ULONGLONG CFile::GetLength() const {
 
 void CFile::SetLength(ULONGLONG dwNewLen) {
     Seek(static_cast<LONGLONG>(dwNewLen), begin);
-    if (!SetEndOfFile(m_hFile)) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    if (!SetEndOfFile(m_hFile))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
 }
 
 void CFile::Flush() {
     if (m_hFile == hFileNull) return;
-    if (!FlushFileBuffers(m_hFile)) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    if (!FlushFileBuffers(m_hFile))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
 }
 
 void CFile::Close() {
@@ -257,9 +290,11 @@ BOOL CFile::GetStatus(CFileStatus &rStatus) const {
 }
 
 void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {
-    if (!MoveFileW(lpszOldName, lpszNewName)) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszOldName);
+    if (!MoveFileW(lpszOldName, lpszNewName))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszOldName);
 }
 
 void CFile::Remove(LPCTSTR lpszFileName) {
-    if (!DeleteFileW(lpszFileName)) CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+    if (!DeleteFileW(lpszFileName))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
 }

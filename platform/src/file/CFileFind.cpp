@@ -8,7 +8,9 @@
 
 CFileFind::CFileFind() : m_hContext(nullptr), m_haveNext(false), m_haveFound(false), m_next(), m_found() {}
 
-CFileFind::~CFileFind() { Close(); }
+CFileFind::~CFileFind() {
+    Close();
+}
 
 void CFileFind::Close() {
     if (m_hContext) FindClose(m_hContext);
@@ -46,7 +48,9 @@ BOOL CFileFind::FindNextFile() {
     return m_haveNext ? TRUE : FALSE;
 }
 
-CString CFileFind::GetFileName() const { return m_haveFound ? CString(m_found.cFileName) : CString(); }
+CString CFileFind::GetFileName() const {
+    return m_haveFound ? CString(m_found.cFileName) : CString();
+}
 
 CString CFileFind::GetFilePath() const {
     if (!m_haveFound) return CString();
@@ -61,7 +65,9 @@ CString CFileFind::GetFileTitle() const {
     return dot > 0 ? name.Left(dot) : name;
 }
 
-CString CFileFind::GetRoot() const { return m_strRoot; }
+CString CFileFind::GetRoot() const {
+    return m_strRoot;
+}
 
 ULONGLONG CFileFind::GetLength() const {
     return m_haveFound ? (static_cast<ULONGLONG>(m_found.nFileSizeHigh) << 32) | m_found.nFileSizeLow : 0;
@@ -85,7 +91,8 @@ BOOL CFileFind::GetLastWriteTime(FILETIME *pTimeStamp) const {
 
 BOOL CFileFind::GetLastWriteTime(CTime &refTime) const {
     if (!m_haveFound) return FALSE;
-    uint64_t v = (static_cast<uint64_t>(m_found.ftLastWriteTime.dwHighDateTime) << 32) | m_found.ftLastWriteTime.dwLowDateTime;
+    uint64_t v = (static_cast<uint64_t>(m_found.ftLastWriteTime.dwHighDateTime) << 32) |
+                 m_found.ftLastWriteTime.dwLowDateTime;
     refTime = CTime(static_cast<__time64_t>(v / 10000000ull) - 11644473600LL);
     return TRUE;
 }

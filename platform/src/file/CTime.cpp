@@ -12,7 +12,9 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) {
     m_time = static_cast<__time64_t>(std::mktime(&t));
 }
 
-CTime CTime::GetCurrentTime() { return CTime(static_cast<__time64_t>(std::time(nullptr))); }
+CTime CTime::GetCurrentTime() {
+    return CTime(static_cast<__time64_t>(std::time(nullptr)));
+}
 
 std::tm CTime::Local() const {
     std::tm t = {};
@@ -21,10 +23,24 @@ std::tm CTime::Local() const {
     return t;
 }
 
-int CTime::GetYear() const { return Local().tm_year + 1900; }
-int CTime::GetMonth() const { return Local().tm_mon + 1; }
-int CTime::GetDay() const { return Local().tm_mday; }
-int CTime::GetHour() const { return Local().tm_hour; }
-int CTime::GetMinute() const { return Local().tm_min; }
-int CTime::GetSecond() const { return Local().tm_sec; }
-int CTime::GetDayOfWeek() const { return Local().tm_wday + 1; }
+int CTime::GetYear() const {
+    return Local().tm_year + 1900;
+}
+int CTime::GetMonth() const {
+    return Local().tm_mon + 1;
+}
+int CTime::GetDay() const {
+    return Local().tm_mday;
+}
+int CTime::GetHour() const {
+    return Local().tm_hour;
+}
+int CTime::GetMinute() const {
+    return Local().tm_min;
+}
+int CTime::GetSecond() const {
+    return Local().tm_sec;
+}
+int CTime::GetDayOfWeek() const {
+    return Local().tm_wday + 1;
+}

@@ -17,16 +17,6 @@ FileObject::~FileObject() {
 }
 
 std::string MapPath(const wchar_t *platformPath) {
-    if (platformPath && (platformPath[0] == L'C' || platformPath[0] == L'c') && platformPath[1] == L':') {
-        std::string drive = PlatformRoot() + "/drive_c";
-        struct stat st;
-        if (stat(drive.c_str(), &st) != 0) {
-            // Each missing folder on the way to the drive, the root included.
-            for (size_t at = 1; (at = drive.find('/', at)) != std::string::npos; ++at)
-                mkdir(drive.substr(0, at).c_str(), 0755);
-            mkdir(drive.c_str(), 0755);
-        }
-    }
     return ToLinuxPath(platformPath);
 }
 
@@ -48,7 +38,8 @@ DWORD ErrorForMissing(int err, const std::string &linuxPath) {
 
 FILETIME ToFileTime(const struct timespec &ts) {
     // 100-nanosecond intervals since 1601-01-01.
-    uint64_t v = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ull) * 10000000ull + static_cast<uint64_t>(ts.tv_nsec) / 100;
+    uint64_t v = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ull) * 10000000ull +
+                 static_cast<uint64_t>(ts.tv_nsec) / 100;
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(v);
     ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
@@ -68,13 +59,14 @@ int OpenFlagsFor(DWORD access) {
     return flags | O_CLOEXEC;
 }
 
-bool Readable(int flags) { return (flags & O_ACCMODE) != O_WRONLY; }
+bool Readable(int flags) {
+    return (flags & O_ACCMODE) != O_WRONLY;
+}
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                   LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
-                   HANDLE hTemplateFile) {
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
     if (!lpFileName || dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING ||
         (dwShareMode & ~(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -117,16 +109,21 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                 fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
                 if (fd >= 0 || errno != EEXIST) break;
                 fd = open(path.c_str(), flags);
-                if (fd >= 0) existed = true;
-                else if (errno != ENOENT) break;
+                if (fd >= 0)
+                    existed = true;
+                else if (errno != ENOENT)
+                    break;
             }
             break;
     }
     if (fd < 0) {
         int err = errno;
-        if (err == EEXIST) SetLastError(ERROR_FILE_EXISTS);
-        else if (err == EISDIR) SetLastError(ERROR_ACCESS_DENIED);
-        else SetLastError(standin::ErrorForMissing(err, path));
+        if (err == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else if (err == EISDIR)
+            SetLastError(ERROR_ACCESS_DENIED);
+        else
+            SetLastError(standin::ErrorForMissing(err, path));
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;
@@ -251,16 +248,18 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
     auto f = FileOf(hFile);
     if (!f) return INVALID_SET_FILE_POINTER;
-    int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
-                                                     : dwMoveMethod == FILE_END       ? SEEK_END
-                                                                                      : -1;
+    int whence = dwMoveMethod == FILE_BEGIN     ? SEEK_SET
+                 : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
+                 : dwMoveMethod == FILE_END     ? SEEK_END
+                                                : -1;
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
     int64_t distance = lpDistanceToMoveHigh
-                           ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
-                                                  static_cast<uint32_t>(lDistanceToMove))
+                           ? static_cast<int64_t>(
+                                 (static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                                 static_cast<uint32_t>(lDistanceToMove))
                            : static_cast<int64_t>(lDistanceToMove);
     off_t base = 0;
     if (whence == SEEK_CUR) base = lseek(f->Fd(), 0, SEEK_CUR);
@@ -322,7 +321,8 @@ BOOL SetEndOfFile(HANDLE hFile) {
     if (!f) return FALSE;
     off_t at = lseek(f->Fd(), 0, SEEK_CUR);
     if (at < 0 || ftruncate(f->Fd(), at) != 0) {
-        SetLastError(errno == EBADF || errno == EINVAL ? ERROR_ACCESS_DENIED : standin::ErrorFromErrno(errno));
+        SetLastError(errno == EBADF || errno == EINVAL ? ERROR_ACCESS_DENIED
+                                                       : standin::ErrorFromErrno(errno));
         return FALSE;
     }
     return TRUE;

@@ -23,8 +23,7 @@ private:
     std::string m_path;
 };
 
-// The Linux path for a platform path, making sure the emulated system drive exists (the
-// platform always has a drive C).
+// The Linux path for a platform path (ToLinuxPath, which also makes sure drive C exists).
 std::string MapPath(const wchar_t *platformPath);
 
 // The last-error code for a failed open or stat of linuxPath: ERROR_PATH_NOT_FOUND when a

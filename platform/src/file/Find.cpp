@@ -40,9 +40,12 @@ bool FillEntry(const std::string &linuxPath, const std::wstring &name, WIN32_FIN
     struct stat st;
     if (stat(linuxPath.c_str(), &st) != 0 && lstat(linuxPath.c_str(), &st) != 0) return false;
     std::memset(&data, 0, sizeof data);
-    if (S_ISDIR(st.st_mode)) data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-    else if (!(st.st_mode & 0222)) data.dwFileAttributes = FILE_ATTRIBUTE_READONLY;
-    else data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (S_ISDIR(st.st_mode))
+        data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    else if (!(st.st_mode & 0222))
+        data.dwFileAttributes = FILE_ATTRIBUTE_READONLY;
+    else
+        data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     // The platform has no birth time to offer here; the status change time stands in.
     data.ftCreationTime = standin::ToFileTime(st.st_ctim);
     data.ftLastAccessTime = standin::ToFileTime(st.st_atim);
@@ -84,7 +87,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
 
     if (mask.find_first_of(L"*?") == std::wstring::npos) {
         WIN32_FIND_DATAW data;
-        if (FillEntry(dir + standin::ToUtf8(mask), mask, data)) find->entries.push_back(data);
+        if (FillEntry(dir + standin::ToUtf8(mask), mask, data))
+            find->entries.push_back(data);
         else {
             SetLastError(standin::ErrorForMissing(ENOENT, dir + standin::ToUtf8(mask)));
             return INVALID_HANDLE_VALUE;
@@ -94,7 +98,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
         if (mask == L"*.*") mask = L"*";
         DIR *d = opendir(dir.c_str());
         if (!d) {
-            SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : standin::ErrorFromErrno(errno));
+            SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                             : standin::ErrorFromErrno(errno));
             return INVALID_HANDLE_VALUE;
         }
         std::vector<std::string> names;
@@ -108,7 +113,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
         for (const std::string &n : names) {
             std::wstring wide = standin::FromUtf8(n);
             WIN32_FIND_DATAW data;
-            if (Matches(mask.c_str(), wide.c_str()) && FillEntry(dir + n, wide, data)) find->entries.push_back(data);
+            if (Matches(mask.c_str(), wide.c_str()) && FillEntry(dir + n, wide, data))
+                find->entries.push_back(data);
         }
         if (find->entries.empty()) {
             SetLastError(ERROR_FILE_NOT_FOUND);

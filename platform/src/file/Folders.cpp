@@ -67,7 +67,8 @@ BOOL CopyContents(const std::string &from, const std::string &to, bool failIfExi
             return Fail(ERROR_SHARING_VIOLATION);
         }
     }
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), st.st_mode & 07777);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC),
+                   st.st_mode & 07777);
     if (out < 0) {
         int err = errno;
         close(in);
@@ -125,7 +126,7 @@ BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     std::string path = standin::MapPath(lpPathName);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (mkdir(path.c_str(), 0777) != 0)
-        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS
+        return Fail(errno == EEXIST                       ? ERROR_ALREADY_EXISTS
                     : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
                                                           : standin::ErrorFromErrno(errno));
     return TRUE;
@@ -135,9 +136,9 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
     if (!lpPathName || !*lpPathName) return Fail(ERROR_PATH_NOT_FOUND);
     std::string path = standin::MapPath(lpPathName);
     if (rmdir(path.c_str()) != 0)
-        return Fail(errno == ENOTDIR ? ERROR_DIRECTORY
-                    : errno == EEXIST  ? ERROR_DIR_NOT_EMPTY
-                                       : standin::ErrorForMissing(errno, path));
+        return Fail(errno == ENOTDIR  ? ERROR_DIRECTORY
+                    : errno == EEXIST ? ERROR_DIR_NOT_EMPTY
+                                      : standin::ErrorForMissing(errno, path));
     return TRUE;
 }
 
@@ -147,7 +148,8 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return Fail(standin::ErrorForMissing(errno, path));
     if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (S_ISREG(st.st_mode) && RefusedBySharing(path, standin::kShareDelete)) return Fail(ERROR_SHARING_VIOLATION);
+    if (S_ISREG(st.st_mode) && RefusedBySharing(path, standin::kShareDelete))
+        return Fail(ERROR_SHARING_VIOLATION);
     if (unlink(path.c_str()) != 0) return Fail(standin::ErrorForMissing(errno, path));
     return TRUE;
 }
@@ -155,14 +157,17 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
     if (!lpExistingFileName || !lpNewFileName) return Fail(ERROR_INVALID_PARAMETER);
     if (!*lpExistingFileName || !*lpNewFileName) return Fail(ERROR_PATH_NOT_FOUND);
-    return CopyContents(standin::MapPath(lpExistingFileName), standin::MapPath(lpNewFileName), bFailIfExists != FALSE);
+    return CopyContents(standin::MapPath(lpExistingFileName), standin::MapPath(lpNewFileName),
+                        bFailIfExists != FALSE);
 }
 
 BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
     if (!lpExistingFileName || !lpNewFileName) {
         // A null target means "delete at reboot" on the platform; the stand-in has no reboot.
-        if (lpExistingFileName) standin::Gap("file", "MoveFileExW without a target");
-        else SetLastError(ERROR_INVALID_PARAMETER);
+        if (lpExistingFileName)
+            standin::Gap("file", "MoveFileExW without a target");
+        else
+            SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (dwFlags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
@@ -172,7 +177,8 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
     std::string from = standin::MapPath(lpExistingFileName), to = standin::MapPath(lpNewFileName);
     struct stat st;
     if (lstat(from.c_str(), &st) != 0) return Fail(standin::ErrorForMissing(errno, from));
-    if (S_ISREG(st.st_mode) && RefusedBySharing(from, standin::kShareDelete)) return Fail(ERROR_SHARING_VIOLATION);
+    if (S_ISREG(st.st_mode) && RefusedBySharing(from, standin::kShareDelete))
+        return Fail(ERROR_SHARING_VIOLATION);
     bool replace = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0;
     struct stat dst;
     bool targetExists = lstat(to.c_str(), &dst) == 0;
@@ -188,7 +194,8 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
     if (err == EXDEV) {
         // Files move between drives by copy and delete; MoveFileW allows it, MoveFileExW
         // only when asked to.
-        if (S_ISDIR(st.st_mode) || !(dwFlags & MOVEFILE_COPY_ALLOWED)) return Fail(17 /* ERROR_NOT_SAME_DEVICE */);
+        if (S_ISDIR(st.st_mode) || !(dwFlags & MOVEFILE_COPY_ALLOWED))
+            return Fail(17 /* ERROR_NOT_SAME_DEVICE */);
         if (!CopyContents(from, to, !replace)) return FALSE;
         if (unlink(from.c_str()) != 0) return Fail(standin::ErrorFromErrno(errno));
         return TRUE;
@@ -211,7 +218,8 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR lpFilename, DWORD nSize) {
     std::string target(link, static_cast<size_t>(n));
     // A program replaced on disk while running (as an update does) still names its file.
     const std::string deleted = " (deleted)";
-    if (target.size() > deleted.size() && target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (target.size() > deleted.size() &&
+        target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
         target.resize(target.size() - deleted.size());
     std::wstring path = standin::FromLinuxPath(target);
     if (!lpFilename || nSize == 0) {
@@ -235,7 +243,8 @@ std::string HomeFolder() {
     if (home && *home) return home;
     struct passwd pw, *found = nullptr;
     char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) return found->pw_dir;
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
     return std::string();
 }
 
@@ -262,7 +271,8 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL fCreate) {
     if (csidl == CSIDL_APPDATA) {
         // The user's roaming application data is the XDG configuration folder.
         const char *xdg = std::getenv("XDG_CONFIG_HOME");
-        if (xdg && xdg[0] == '/') folder = xdg;
+        if (xdg && xdg[0] == '/')
+            folder = xdg;
         else {
             std::string home = HomeFolder();
             if (home.empty()) return Fail(ERROR_PATH_NOT_FOUND);
@@ -300,7 +310,8 @@ int SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES *) {
         return r;
     }
     if (!MakeFolders(path)) {
-        int r = static_cast<int>(errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND : standin::ErrorFromErrno(errno));
+        int r = static_cast<int>(errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                                                     : standin::ErrorFromErrno(errno));
         SetLastError(static_cast<DWORD>(r));
         return r;
     }

@@ -14,9 +14,15 @@ namespace {
 // way of reading or writing.
 const off_t kMarkerBase = 0x7FFFFFFF00000000LL;
 const int kKinds = 3;  // read, write, delete
-off_t AccessByte(int kind) { return kMarkerBase + kind; }
-off_t DenyByte(int kind) { return kMarkerBase + kKinds + kind; }
+off_t AccessByte(int kind) {
+    return kMarkerBase + kind;
+}
+off_t DenyByte(int kind) {
+    return kMarkerBase + kKinds + kind;
+}
 
+// On a file system without open-file-description locks both calls fail quietly: handles
+// then open without sharing checks rather than not at all.
 bool Lock(int fd, off_t at, short type) {
     struct flock fl = {};
     fl.l_type = type;
@@ -59,7 +65,8 @@ bool ClaimShare(int lockFd, unsigned access, unsigned share) {
     // Markers go up before the check, so of two conflicting opens racing each other at
     // least one sees the other. Both may see each other; a short randomised retry lets one
     // of them through instead of refusing both.
-    thread_local std::minstd_rand jitter(static_cast<unsigned>(getpid()) * 7919u + static_cast<unsigned>(gettid()));
+    thread_local std::minstd_rand jitter(static_cast<unsigned>(getpid()) * 7919u +
+                                         static_cast<unsigned>(gettid()));
     for (int attempt = 0;; ++attempt) {
         for (int k = 0; k < kKinds; ++k) {
             if (access & (1u << k)) Lock(lockFd, AccessByte(k), F_RDLCK);

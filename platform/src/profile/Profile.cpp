@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cwctype>
 #include <mutex>
 #include <string>
@@ -27,9 +29,11 @@ std::wstring AnsiToWide(const std::string &s) {
 
 std::string WideToAnsi(const std::wstring &w) {
     if (w.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    int n =
+        WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
     return s;
 }
 
@@ -40,7 +44,9 @@ std::wstring Trim(const std::wstring &s) {
     return s.substr(b, e - b);
 }
 
-bool SameName(const std::wstring &a, const wchar_t *b) { return _wcsicmp(a.c_str(), b) == 0; }
+bool SameName(const std::wstring &a, const wchar_t *b) {
+    return _wcsicmp(a.c_str(), b) == 0;
+}
 
 // A file name without any folder lives in the system folder, as on the platform.
 std::string ProfilePath(LPCWSTR fileName) {
@@ -140,14 +146,15 @@ DWORD CopyList(const std::vector<std::wstring> &names, LPWSTR out, DWORD nSize) 
 }
 
 std::wstring Unquote(const std::wstring &v) {
-    if (v.size() >= 2 && (v[0] == L'"' || v[0] == L'\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v[0] == L'"' || v[0] == L'\'') && v.back() == v[0])
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
 }  // namespace
 
-DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString,
-                               DWORD nSize, LPCWSTR lpFileName) {
+DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                               LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
     if (!lpReturnedString || nSize == 0) return 0;
     // Trailing blanks of the default are dropped, as the platform does.
     std::wstring def = lpDefault ? lpDefault : L"";
@@ -213,6 +220,16 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
     bool endsWithBreak = true;
     struct stat st;
     bool exists = stat(path.c_str(), &st) == 0;
+    if (exists) {
+        // The new content replaces the file a link points to, not the link.
+        char real[PATH_MAX];
+        if (realpath(path.c_str(), real)) path = real;
+        // Renaming over it would succeed where writing to it must not.
+        if (access(path.c_str(), W_OK) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    }
     if (exists && !ReadLines(path, lines, endsWithBreak)) {
         SetLastError(standin::ErrorFromErrno(errno));
         return FALSE;
@@ -258,7 +275,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
     // A new file beside the old one, renamed over it: a crash leaves the old or the new
     // content, never half of each.
     std::string temp = path + ".tmp" + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? (st.st_mode & 07777) : 0666);
+    int fd =
+        open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? (st.st_mode & 07777) : 0666);
     if (fd < 0) {
         int err = errno;
         SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : standin::ErrorFromErrno(err));

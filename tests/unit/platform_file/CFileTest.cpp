@@ -15,7 +15,8 @@ TEST(CFile, WritesReadsSeeksAndKeepsContentWithNoTruncate) {
         EXPECT_EQ(f.GetFileName(), L"data.bin");
     }  // the destructor closes
     {
-        CFile f(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | CFile::shareExclusive);
+        CFile f(path,
+                CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | CFile::shareExclusive);
         EXPECT_EQ(f.GetLength(), 10u);
         EXPECT_EQ(f.SeekToEnd(), 10u);
         f.Write("AB", 2);

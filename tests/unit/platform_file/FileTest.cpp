@@ -36,7 +36,8 @@ TEST(PathMapping, MapsPlatformPathsToLinuxAndBack) {
         {L"/already/linux", "/already/linux"},
     };
     for (const Row &r : rows) EXPECT_EQ(standin::ToLinuxPath(r.platform), r.linux) << r.linux;
-    EXPECT_EQ(standin::FromLinuxPath("/home/u/.config/orlo/update.ini"), L"\\home\\u\\.config\\orlo\\update.ini");
+    EXPECT_EQ(standin::FromLinuxPath("/home/u/.config/orlo/update.ini"),
+              L"\\home\\u\\.config\\orlo\\update.ini");
     EXPECT_EQ(standin::ToLinuxPath(standin::FromLinuxPath("/x/更新/y").c_str()), "/x/更新/y");
 }
 
@@ -70,7 +71,9 @@ struct DispositionRow {
     const char *contentAfter;
 };
 
-void PrintTo(const DispositionRow &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const DispositionRow &r, std::ostream *os) {
+    *os << r.name;
+}
 
 class Disposition : public ::testing::TestWithParam<DispositionRow> {};
 
@@ -83,22 +86,25 @@ TEST_P(Disposition, OpensCreatesOrRefusesAsThePlatform) {
     EXPECT_EQ(h != INVALID_HANDLE_VALUE, r.opens);
     EXPECT_EQ(GetLastError(), r.error);
     if (h != INVALID_HANDLE_VALUE) EXPECT_TRUE(CloseHandle(h));
-    if (r.contentAfter) EXPECT_EQ(TempWorld::Read(world.Linux("f.txt")), r.contentAfter);
-    else EXPECT_FALSE(TempWorld::Exists(world.Linux("f.txt")));
+    if (r.contentAfter)
+        EXPECT_EQ(TempWorld::Read(world.Linux("f.txt")), r.contentAfter);
+    else
+        EXPECT_FALSE(TempWorld::Exists(world.Linux("f.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Disposition,
-    ::testing::Values(DispositionRow{"create_new_fresh", false, CREATE_NEW, true, ERROR_SUCCESS, ""},
-                      DispositionRow{"create_new_existing", true, CREATE_NEW, false, ERROR_FILE_EXISTS, "old"},
-                      DispositionRow{"create_always_fresh", false, CREATE_ALWAYS, true, ERROR_SUCCESS, ""},
-                      DispositionRow{"create_always_existing", true, CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
-                      DispositionRow{"open_existing_missing", false, OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
-                      DispositionRow{"open_existing", true, OPEN_EXISTING, true, ERROR_SUCCESS, "old"},
-                      DispositionRow{"open_always_fresh", false, OPEN_ALWAYS, true, ERROR_SUCCESS, ""},
-                      DispositionRow{"open_always_existing", true, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
-                      DispositionRow{"truncate_existing", true, TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""},
-                      DispositionRow{"truncate_missing", false, TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr}),
+    ::testing::Values(
+        DispositionRow{"create_new_fresh", false, CREATE_NEW, true, ERROR_SUCCESS, ""},
+        DispositionRow{"create_new_existing", true, CREATE_NEW, false, ERROR_FILE_EXISTS, "old"},
+        DispositionRow{"create_always_fresh", false, CREATE_ALWAYS, true, ERROR_SUCCESS, ""},
+        DispositionRow{"create_always_existing", true, CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
+        DispositionRow{"open_existing_missing", false, OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+        DispositionRow{"open_existing", true, OPEN_EXISTING, true, ERROR_SUCCESS, "old"},
+        DispositionRow{"open_always_fresh", false, OPEN_ALWAYS, true, ERROR_SUCCESS, ""},
+        DispositionRow{"open_always_existing", true, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
+        DispositionRow{"truncate_existing", true, TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""},
+        DispositionRow{"truncate_missing", false, TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr}),
     [](const ::testing::TestParamInfo<DispositionRow> &i) { return std::string(i.param.name); });
 
 TEST(CreateFile, NamesTheMissingPartInItsError) {
@@ -177,7 +183,9 @@ struct ShareRow {
     bool opens;
 };
 
-void PrintTo(const ShareRow &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const ShareRow &r, std::ostream *os) {
+    *os << r.name;
+}
 
 const ShareRow kShareRows[] = {
     {"readers_sharing_read", R, SR, R, SR, true},
@@ -200,8 +208,10 @@ TEST_P(Sharing, WithinOneProcess) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     HANDLE h = Open(path, r.access, r.share, OPEN_EXISTING);
     EXPECT_EQ(h != INVALID_HANDLE_VALUE, r.opens);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    else EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    else
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     CloseHandle(held);
     // Once the holder is gone anything opens.
     h = Open(path, r.access, r.share, OPEN_EXISTING);
@@ -213,22 +223,28 @@ TEST_P(Sharing, AgainstAnotherProcess) {
     const ShareRow &r = GetParam();
     TempWorld world;
     std::string path = world.Linux("shared.txt");
-    Probe holder({"hold", path, std::to_string(r.heldAccess), std::to_string(r.heldShare), std::to_string(OPEN_ALWAYS)});
+    Probe holder({"hold", path, std::to_string(r.heldAccess), std::to_string(r.heldShare),
+                  std::to_string(OPEN_ALWAYS)});
     ASSERT_TRUE(holder.Started());
     ASSERT_EQ(holder.ReadLine(), "open");
     HANDLE h = Open(world.Platform("shared.txt"), r.access, r.share, OPEN_EXISTING);
     EXPECT_EQ(h != INVALID_HANDLE_VALUE, r.opens);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    else EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    else
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Sharing, ::testing::ValuesIn(kShareRows),
-                         [](const ::testing::TestParamInfo<ShareRow> &i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<ShareRow> &i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(SharingAcrossProcesses, ARefusedCreateAlwaysLeavesTheContent) {
     TempWorld world;
     TempWorld::Write(world.Linux("keep.txt"), "precious");
-    Probe holder({"hold", world.Linux("keep.txt"), std::to_string(R), std::to_string(SR), std::to_string(OPEN_EXISTING)});
+    Probe holder({"hold", world.Linux("keep.txt"), std::to_string(R), std::to_string(SR),
+                  std::to_string(OPEN_EXISTING)});
     ASSERT_EQ(holder.ReadLine(), "open");
     EXPECT_EQ(Open(world.Platform("keep.txt"), W, SRW, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
@@ -250,7 +266,8 @@ TEST(SharingAcrossProcesses, TheSecondProcessSeesOurHandle) {
     TempWorld world;
     HANDLE h = Open(world.Platform("mine.txt"), W, SR, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    Probe other({"hold", world.Linux("mine.txt"), std::to_string(W), std::to_string(SRW), std::to_string(OPEN_EXISTING)});
+    Probe other({"hold", world.Linux("mine.txt"), std::to_string(W), std::to_string(SRW),
+                 std::to_string(OPEN_EXISTING)});
     EXPECT_EQ(other.ReadLine(), "error 32");
     CloseHandle(h);
 }
@@ -258,7 +275,8 @@ TEST(SharingAcrossProcesses, TheSecondProcessSeesOurHandle) {
 TEST(SharingAcrossProcesses, DeleteNeedsTheDeleteShare) {
     TempWorld world;
     {
-        Probe holder({"hold", world.Linux("d.txt"), std::to_string(R), std::to_string(SRW), std::to_string(CREATE_ALWAYS)});
+        Probe holder({"hold", world.Linux("d.txt"), std::to_string(R), std::to_string(SRW),
+                      std::to_string(CREATE_ALWAYS)});
         ASSERT_EQ(holder.ReadLine(), "open");
         EXPECT_FALSE(DeleteFileW(world.Platform("d.txt").c_str()));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
@@ -320,18 +338,20 @@ TEST(CopyFile, RefusesToOverwriteARunningProgram) {
     TempWorld::Write(world.Linux("other.exe"), "replacement");
     Probe running({"module"}, {}, copy);
     ASSERT_EQ(running.ReadLine(), "ready");
-    EXPECT_FALSE(CopyFileW(world.Platform("other.exe").c_str(), world.Platform("probe-copy.exe").c_str(), FALSE));
+    EXPECT_FALSE(
+        CopyFileW(world.Platform("other.exe").c_str(), world.Platform("probe-copy.exe").c_str(), FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     running.WriteLine("");
     running.Finish();
-    EXPECT_TRUE(CopyFileW(world.Platform("other.exe").c_str(), world.Platform("probe-copy.exe").c_str(), FALSE));
+    EXPECT_TRUE(
+        CopyFileW(world.Platform("other.exe").c_str(), world.Platform("probe-copy.exe").c_str(), FALSE));
 }
 
 TEST(SharingAcrossProcesses, ExclusiveOpensSerialiseRacingProcesses) {
     // Read-add-write cycles under exclusive handles lose no update only if no two
     // processes ever hold the file at once.
     TempWorld world;
-    const int kProcesses = 6, kTimes = 150;
+    const int kProcesses = 6, kTimes = 1000;
     std::vector<std::unique_ptr<Probe>> probes;
     for (int i = 0; i < kProcesses; ++i)
         probes.push_back(std::make_unique<Probe>(

@@ -15,9 +15,11 @@ TEST(Attributes, TellFoldersFilesAndMissingPaths) {
     TempWorld::Write(world.Linux("f.txt"), "x");
     TempWorld::Write(world.Linux("ro.txt"), "x");
     chmod(world.Linux("ro.txt").c_str(), 0444);
-    EXPECT_EQ(GetFileAttributesW(world.Platform("home").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesW(world.Platform("home").c_str()),
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(GetFileAttributesW(world.Platform("f.txt").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(GetFileAttributesW(world.Platform("ro.txt").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesW(world.Platform("ro.txt").c_str()),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(GetFileAttributesW(world.Platform("nothing").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesW(world.Platform("no/thing").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -40,7 +42,8 @@ TEST(Folders, ShCreateDirectoryExMakesEveryLevel) {
     EXPECT_EQ(SHCreateDirectoryExW(nullptr, L"C:\\Program Files\\X\\log", nullptr), ERROR_ALREADY_EXISTS);
     TempWorld::Write(world.Linux("file"), "");
     EXPECT_EQ(SHCreateDirectoryExW(nullptr, world.Platform("file").c_str(), nullptr), ERROR_FILE_EXISTS);
-    EXPECT_EQ(SHCreateDirectoryExW(nullptr, world.Platform("file/below").c_str(), nullptr), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, world.Platform("file/below").c_str(), nullptr),
+              ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(SHCreateDirectoryExW(nullptr, L"relative\\dir", nullptr), ERROR_BAD_PATHNAME);
 }
 
@@ -89,7 +92,8 @@ TEST(Folders, MoveFileNeverReplaces) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_TRUE(MoveFileW(world.Platform("a").c_str(), world.Platform("c").c_str()));
     EXPECT_EQ(TempWorld::Read(world.Linux("c")), "A");
-    EXPECT_TRUE(MoveFileExW(world.Platform("c").c_str(), world.Platform("b").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(
+        MoveFileExW(world.Platform("c").c_str(), world.Platform("b").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(TempWorld::Read(world.Linux("b")), "A");
 }
 
@@ -120,7 +124,8 @@ TEST(Find, ListsDotsFirstThenMatchingNames) {
     TempWorld::Write(world.Linux("d/noext"), "");
     std::wstring d = world.Platform("d") + L"\\";
     DWORD error = 0;
-    EXPECT_EQ(List(d + L"*", &error), (std::vector<std::wstring>{L".", L"..", L"a.log", L"b.txt", L"noext", L"sub"}));
+    EXPECT_EQ(List(d + L"*", &error),
+              (std::vector<std::wstring>{L".", L"..", L"a.log", L"b.txt", L"noext", L"sub"}));
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_NO_MORE_FILES));
     EXPECT_EQ(List(d + L"*.*").size(), 6u);
     EXPECT_EQ(List(d + L"*.txt"), (std::vector<std::wstring>{L"b.txt"}));

@@ -38,7 +38,8 @@ public:
             std::string entry(*e);
             std::string name = entry.substr(0, entry.find('='));
             bool overridden = false;
-            for (const std::string &x : extraEnv) overridden |= x.compare(0, name.size() + 1, name + "=") == 0;
+            for (const std::string &x : extraEnv)
+                overridden |= x.compare(0, name.size() + 1, name + "=") == 0;
             if (!overridden) envStore.push_back(entry);
         }
         std::vector<char *> envp;

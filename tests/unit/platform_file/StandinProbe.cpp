@@ -17,9 +17,12 @@ int main(int argc, char **argv) {
         std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
         HANDLE h = CreateFileW(path.c_str(), static_cast<DWORD>(std::strtoul(argv[3], nullptr, 0)),
                                static_cast<DWORD>(std::strtoul(argv[4], nullptr, 0)), nullptr,
-                               static_cast<DWORD>(std::strtoul(argv[5], nullptr, 0)), FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) std::printf("error %u\n", static_cast<unsigned>(GetLastError()));
-        else std::printf("open\n");
+                               static_cast<DWORD>(std::strtoul(argv[5], nullptr, 0)), FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            std::printf("error %u\n", static_cast<unsigned>(GetLastError()));
+        else
+            std::printf("open\n");
         std::fflush(stdout);
         while (std::getchar() != EOF) {
         }

@@ -25,8 +25,10 @@ public:
     }
     ~TempWorld() {
         if (!m_dir.empty())
-            nftw(m_dir.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
+            nftw(
+                m_dir.c_str(),
+                [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
+                FTW_DEPTH | FTW_PHYS);
     }
     // A Linux path inside the world.
     std::string Linux(const std::string &rel) const { return m_dir + "/" + rel; }

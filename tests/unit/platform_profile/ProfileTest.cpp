@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "TempWorld.h"
 
 namespace {
@@ -24,7 +27,8 @@ protected:
         TempWorld::Write(world.Linux("config.ini"), kIni);
         file = world.Platform("config.ini");
     }
-    std::wstring Get(LPCWSTR section, LPCWSTR key, LPCWSTR def = L"-", DWORD size = 64, DWORD *count = nullptr) {
+    std::wstring Get(LPCWSTR section, LPCWSTR key, LPCWSTR def = L"-", DWORD size = 64,
+                     DWORD *count = nullptr) {
         std::vector<wchar_t> buf(size + 1, L'#');
         DWORD n = GetPrivateProfileStringW(section, key, def, buf.data(), size, file.c_str());
         if (count) *count = n;
@@ -40,8 +44,9 @@ TEST_F(Profile, LooksUpSectionAndKeyRegardlessOfCase) {
     struct Row {
         const wchar_t *section, *key, *value;
     } rows[] = {
-        {L"USERINFO", L"Account", L"alice"}, {L"userinfo", L"ACCOUNT", L"alice"}, {L"UserInfo", L"account", L"alice"},
-        {L"other", L"Account", L"bob"},      {L"USERINFO", L"empty", L""},        {L"USERINFO", L"nokey", L"-"},
+        {L"USERINFO", L"Account", L"alice"}, {L"userinfo", L"ACCOUNT", L"alice"},
+        {L"UserInfo", L"account", L"alice"}, {L"other", L"Account", L"bob"},
+        {L"USERINFO", L"empty", L""},        {L"USERINFO", L"nokey", L"-"},
         {L"NoSection", L"account", L"-"},
     };
     for (const Row &r : rows) EXPECT_EQ(Get(r.section, r.key), r.value) << r.section << L"/" << r.key;
@@ -111,7 +116,8 @@ TEST_F(Profile, WritingCreatesTheFileAndSectionInTheAnsiCodePage) {
     ASSERT_TRUE(WritePrivateProfileStringW(L"USERINFO", L"name", L"更新", fresh.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(L"Next", L"k", L"v", fresh.c_str()));
     // The C locale's ANSI code page is UTF-8.
-    EXPECT_EQ(TempWorld::Read(world.Linux("new.ini")), "[USERINFO]\r\nname=\xE6\x9B\xB4\xE6\x96\xB0\r\n[Next]\r\nk=v\r\n");
+    EXPECT_EQ(TempWorld::Read(world.Linux("new.ini")),
+              "[USERINFO]\r\nname=\xE6\x9B\xB4\xE6\x96\xB0\r\n[Next]\r\nk=v\r\n");
     file = fresh;
     EXPECT_EQ(Get(L"userinfo", L"NAME"), L"更新");
     EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"k", L"v", world.Platform("no/dir/x.ini").c_str()));
@@ -124,4 +130,12 @@ TEST_F(Profile, ReadsIntegers) {
     EXPECT_EQ(GetPrivateProfileIntW(L"S", L"N", 7, f.c_str()), 42u);
     EXPECT_EQ(GetPrivateProfileIntW(L"s", L"missing", 7, f.c_str()), 7u);
     EXPECT_EQ(GetPrivateProfileIntW(L"s", L"word", 7, f.c_str()), 0u);
+}
+
+TEST_F(Profile, WritingARefusedFileFailsAndLeavesIt) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    chmod(world.Linux("config.ini").c_str(), 0444);
+    EXPECT_FALSE(WritePrivateProfileStringW(L"USERINFO", L"Account", L"x", file.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(TempWorld::Read(world.Linux("config.ini")), kIni);
 }

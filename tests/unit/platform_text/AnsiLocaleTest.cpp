@@ -17,7 +17,9 @@ struct LocaleRow {
     const char *expected;    // GetACP and the ANSI bytes of "更新é"
 };
 
-void PrintTo(const LocaleRow &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const LocaleRow &r, std::ostream *os) {
+    *os << r.name;
+}
 
 class AnsiCodePage : public ::testing::TestWithParam<LocaleRow> {};
 
@@ -30,15 +32,15 @@ TEST_P(AnsiCodePage, IsTheLocalesCharset) {
         std::string out = locales + "/" + r.lang;
         struct stat st;
         if (stat(out.c_str(), &st) != 0) {
-            std::string cmd = "localedef -i " + def.substr(0, def.find(' ')) + " -f " + def.substr(def.find(' ') + 1) +
-                              " '" + out + "' >/dev/null 2>&1";
+            std::string cmd = "localedef -i " + def.substr(0, def.find(' ')) + " -f " +
+                              def.substr(def.find(' ') + 1) + " '" + out + "' >/dev/null 2>&1";
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         }
     }
     // glibc's newlocale leaks its LOCPATH list; a leak-checking build would report it
     // instead of letting the probe answer.
-    Probe probe({"acp"}, {"LOCPATH=" + locales, std::string("LANG=") + r.lang, "LC_ALL=", "LC_CTYPE=",
-                          "ASAN_OPTIONS=detect_leaks=0"});
+    Probe probe({"acp"}, {"LOCPATH=" + locales, std::string("LANG=") + r.lang,
+                          "LC_ALL=", "LC_CTYPE=", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(probe.ReadLine(), r.expected);
 }
 

@@ -49,6 +49,8 @@ TEST(CString, Finds) {
     EXPECT_EQ(s.Find(L"b.c"), 2);
     EXPECT_EQ(s.Find(L"b", 3), -1);
     EXPECT_EQ(s.Find(L"x"), -1);
+    EXPECT_EQ(s.Find(L"", 2), 2);
+    EXPECT_EQ(s.Find(L"", 6), -1);
     EXPECT_EQ(s.Find(L'a', 99), -1);
     EXPECT_EQ(s.ReverseFind(L'.'), 3);
     EXPECT_EQ(s.ReverseFind(L'x'), -1);
@@ -83,7 +85,8 @@ TEST(CString, Tokenizes) {
     CString s(L"  one, two,,three ");
     int pos = 0;
     std::vector<std::wstring> tokens;
-    for (CString t = s.Tokenize(L", ", pos); pos != -1; t = s.Tokenize(L", ", pos)) tokens.push_back(t.GetString());
+    for (CString t = s.Tokenize(L", ", pos); pos != -1; t = s.Tokenize(L", ", pos))
+        tokens.push_back(t.GetString());
     EXPECT_EQ(tokens, (std::vector<std::wstring>{L"one", L"two", L"three"}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -39,7 +40,9 @@ struct DefaultCharCase {
     bool usedDefault;
 };
 
-void PrintTo(const DefaultCharCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DefaultCharCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class DefaultChar : public ::testing::TestWithParam<DefaultCharCase> {};
 
@@ -58,13 +61,15 @@ TEST_P(DefaultChar, ReplacesWhatTheCodePageCannotHoldAndCountsExactBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultChar,
-    ::testing::Values(
-        DefaultCharCase{"gbk_chinese", 936, L"更新", nullptr, "\xB8\xFC\xD0\xC2", false},
-        DefaultCharCase{"gbk_outside", 936, L"a\u00E9\u0E01b", nullptr, "a\xA8\xA6?b", true},
-        DefaultCharCase{"gbk_emoji", 936, L"x\U0001F600", nullptr, "x?", true},
-        DefaultCharCase{"cp1252_chinese", 1252, L"caf\u00E9 更新", nullptr, "caf\xE9 ??", true},
-        DefaultCharCase{"cp1252_own_default", 1252, L"\u4E2D!", "#", "#!", true},
-        DefaultCharCase{"cp1252_euro", 1252, L"\u20AC5", nullptr, "\x80" "5", false}),
+    ::testing::Values(DefaultCharCase{"gbk_chinese", 936, L"更新", nullptr, "\xB8\xFC\xD0\xC2", false},
+                      DefaultCharCase{"gbk_outside", 936, L"a\u00E9\u0E01b", nullptr, "a\xA8\xA6?b", true},
+                      DefaultCharCase{"gbk_emoji", 936, L"x\U0001F600", nullptr, "x?", true},
+                      DefaultCharCase{"cp1252_chinese", 1252, L"caf\u00E9 更新", nullptr, "caf\xE9 ??", true},
+                      DefaultCharCase{"cp1252_own_default", 1252, L"\u4E2D!", "#", "#!", true},
+                      DefaultCharCase{"cp1252_euro", 1252, L"\u20AC5", nullptr,
+                                      "\x80"
+                                      "5",
+                                      false}),
     [](const ::testing::TestParamInfo<DefaultCharCase> &i) { return std::string(i.param.name); });
 
 TEST(CodePage, GbkDecodesToWide) {
@@ -75,7 +80,9 @@ TEST(CodePage, GbkDecodesToWide) {
 }
 
 TEST(CodePage, InvalidInputIsReplacedUnlessRefused) {
-    const char bad[] = "a\xFF" "b\xE6\x9B";  // stray byte, then a sequence cut short
+    const char bad[] =
+        "a\xFF"
+        "b\xE6\x9B";  // stray byte, then a sequence cut short
     wchar_t wide[8];
     int n = MultiByteToWideChar(CP_UTF8, 0, bad, -1, wide, 8);
     ASSERT_GE(n, 5);
@@ -90,41 +97,38 @@ TEST(CodePage, InvalidInputIsReplacedUnlessRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 }
 
-struct ErrorCase {
-    const char *name;
-    int result;
-    DWORD error;
-};
-
 TEST(CodePage, ReportsErrorsAsThePlatform) {
     char small[3];
     wchar_t wsmall[2];
     BOOL used;
-    const auto run = [&](int which) -> int {
-        switch (which) {
-            case 0: return WideCharToMultiByte(CP_UTF8, 0, L"abcd", -1, small, 3, nullptr, nullptr);
-            case 1: return MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wsmall, 2);
-            case 2: return WideCharToMultiByte(CP_UTF8, 0, L"a", -1, nullptr, 0, nullptr, &used);
-            case 3: return MultiByteToWideChar(CP_UTF8, 0, "abc", 0, nullptr, 0);
-            case 4: return WideCharToMultiByte(CP_UTF8, 0, nullptr, -1, nullptr, 0, nullptr, nullptr);
-            case 5: return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", -1, nullptr, 0);
-            case 6: return MultiByteToWideChar(12345, 0, "a", -1, nullptr, 0);
-            default: return -1;
-        }
+    struct Row {
+        const char *name;
+        std::function<int()> call;
+        DWORD error;
+    } rows[] = {
+        {"byte buffer too small",
+         [&] { return WideCharToMultiByte(CP_UTF8, 0, L"abcd", -1, small, 3, nullptr, nullptr); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"wide buffer too small", [&] { return MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wsmall, 2); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"used-default flag with UTF-8",
+         [&] { return WideCharToMultiByte(CP_UTF8, 0, L"a", -1, nullptr, 0, nullptr, &used); },
+         ERROR_INVALID_PARAMETER},
+        {"zero input length", [] { return MultiByteToWideChar(CP_UTF8, 0, "abc", 0, nullptr, 0); },
+         ERROR_INVALID_PARAMETER},
+        {"null input",
+         [] { return WideCharToMultiByte(CP_UTF8, 0, nullptr, -1, nullptr, 0, nullptr, nullptr); },
+         ERROR_INVALID_PARAMETER},
+        {"flags UTF-8 does not take",
+         [] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", -1, nullptr, 0); },
+         ERROR_INVALID_FLAGS},
+        {"unknown code page", [] { return MultiByteToWideChar(12345, 0, "a", -1, nullptr, 0); },
+         ERROR_INVALID_PARAMETER},
     };
-    const ErrorCase cases[] = {
-        {"byte buffer too small", 0, ERROR_INSUFFICIENT_BUFFER},
-        {"wide buffer too small", 0, ERROR_INSUFFICIENT_BUFFER},
-        {"used-default flag with UTF-8", 0, ERROR_INVALID_PARAMETER},
-        {"zero input length", 0, ERROR_INVALID_PARAMETER},
-        {"null input", 0, ERROR_INVALID_PARAMETER},
-        {"flags UTF-8 does not take", 0, ERROR_INVALID_FLAGS},
-        {"unknown code page", 0, ERROR_INVALID_PARAMETER},
-    };
-    for (int i = 0; i < static_cast<int>(sizeof cases / sizeof cases[0]); ++i) {
+    for (const Row &r : rows) {
         SetLastError(0);
-        EXPECT_EQ(run(i), cases[i].result) << cases[i].name;
-        EXPECT_EQ(GetLastError(), cases[i].error) << cases[i].name;
+        EXPECT_EQ(r.call(), 0) << r.name;
+        EXPECT_EQ(GetLastError(), r.error) << r.name;
     }
 }
 

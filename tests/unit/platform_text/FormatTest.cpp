@@ -19,8 +19,9 @@ TEST(CStringFormat, FollowsThePlatformLibraryConventions) {
     EXPECT_EQ(F(L"%c%C%lc", L'中', 'n', L'w'), L"中nw");
     EXPECT_EQ(F(L"%d %u %x %X %o", -5, 4000000000u, 255u, 255u, 8u), L"-5 4000000000 ff FF 10");
     // "l" is 32 bits as on the platform: a DWORD or LONG argument prints right.
-    EXPECT_EQ(F(L"%ld %lu %lx", static_cast<LONG>(-7), static_cast<DWORD>(0xFFFFFFFFu), static_cast<DWORD>(0xABu)),
-              L"-7 4294967295 ab");
+    EXPECT_EQ(
+        F(L"%ld %lu %lx", static_cast<LONG>(-7), static_cast<DWORD>(0xFFFFFFFFu), static_cast<DWORD>(0xABu)),
+        L"-7 4294967295 ab");
     EXPECT_EQ(F(L"%I64d %I64u %lld", -(static_cast<__int64>(1) << 40), ~0ull, 5ll),
               L"-1099511627776 18446744073709551615 5");
     EXPECT_EQ(F(L"%Iu", static_cast<size_t>(7)), L"7");
