@@ -65,6 +65,7 @@ TEST(Manifest, TextValuesAreReadAsTheyStand) {
 }
 
 struct VersionRow {
+    const char* name;
     const wchar_t* text;
     int number;
     const wchar_t* suffix;
@@ -78,9 +79,13 @@ TEST_P(Version, NumberAndSuffix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Version,
-                         testing::Values(VersionRow{L"1.2.3.4", 1234, L"1234"}, VersionRow{L"2.0.10", 2010, L"2010"},
-                                         VersionRow{L"", 0, L""}, VersionRow{L"ver1.2", 0, L"ver12"},
-                                         VersionRow{L"1.10", 110, L"110"}, VersionRow{L"11.0", 110, L"110"}));
+                         testing::Values(VersionRow{"FourParts", L"1.2.3.4", 1234, L"1234"},
+                                         VersionRow{"ThreeParts", L"2.0.10", 2010, L"2010"},
+                                         VersionRow{"Empty", L"", 0, L""},
+                                         VersionRow{"LeadingLetters", L"ver1.2", 0, L"ver12"},
+                                         VersionRow{"OneTen", L"1.10", 110, L"110"},
+                                         VersionRow{"ElevenZero", L"11.0", 110, L"110"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InstalledVersion, ReadFromVersionSysAndCutTo63Characters) {
     fs::path root = fs::path(TEST_BINARY_DIR) / "installed-version";
