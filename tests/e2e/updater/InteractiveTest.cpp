@@ -2,6 +2,7 @@
 // failures, answers the close question and presses Esc. Driven with real clicks and keys;
 // pictures of every state are kept in the build tree's screenshots folder.
 #include <filesystem>
+#include <ostream>
 #include <thread>
 
 #include "Fixture.h"
@@ -123,6 +124,9 @@ struct FailedDownload {
     bool updateFolder;
     const char* status;
 };
+
+// Rows print as their names in test listings.
+void PrintTo(const FailedDownload& row, std::ostream* out) { *out << row.name; }
 
 class DownloadFailure : public UpdaterTableTest<FailedDownload> {};
 

@@ -1,6 +1,7 @@
 // The silent mode ("mode": "force"): the whole update without a window, its good road and
 // its bad roads, read back from the log, the files, the process list and the service's record.
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 
 #include "Fixture.h"
@@ -21,6 +22,9 @@ struct SilentRoad {
     const char* finalVersion;
     int limitSeconds;
 };
+
+// Rows print as their names in test listings.
+void PrintTo(const SilentRoad& row, std::ostream* out) { *out << row.name; }
 
 class SilentUpdate : public UpdaterTableTest<SilentRoad> {};
 

@@ -1,6 +1,7 @@
 // Start-up: one copy per machine, and a manifest that cannot be used ends the program
 // without a sign.
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 
 #include "Fixture.h"
@@ -17,6 +18,9 @@ struct OtherCopy {
     const char* image;  // image name of the process that runs before the updater starts
     bool counts;        // whether it keeps the updater from starting
 };
+
+// Rows print as their names in test listings.
+void PrintTo(const OtherCopy& row, std::ostream* out) { *out << row.name; }
 
 class SingleCopy : public UpdaterTableTest<OtherCopy> {};
 
@@ -64,6 +68,9 @@ struct BadManifest {
     const char* name;
     const char* text;  // nullptr: no manifest file at all
 };
+
+// Rows print as their names in test listings.
+void PrintTo(const BadManifest& row, std::ostream* out) { *out << row.name; }
 
 class UnusableManifest : public UpdaterTableTest<BadManifest> {};
 

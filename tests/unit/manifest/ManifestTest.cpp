@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <string>
 
@@ -20,6 +21,9 @@ struct ManifestRow {
     int nSize;
     int interactive;
 };
+
+// Rows print as their names in test listings.
+void PrintTo(const ManifestRow& row, std::ostream* out) { *out << row.name; }
 
 class Manifest : public testing::TestWithParam<ManifestRow> {};
 
@@ -70,6 +74,9 @@ struct VersionRow {
     int number;
     const wchar_t* suffix;
 };
+
+// Rows print as their names in test listings.
+void PrintTo(const VersionRow& row, std::ostream* out) { *out << row.name; }
 
 class Version : public testing::TestWithParam<VersionRow> {};
 
