@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +158,36 @@ TEST_F(CrossProcessTest, ImageNamesAreTheExecutablesFileName) {
     EXPECT_EQ(ImageOf(deleted), L"orlo_manager.exe");
     Kill(deleted);
     EXPECT_EQ(ImageOf(deleted), L"<not listed>");
+}
+
+TEST_F(CrossProcessTest, SnapshotsSurviveProcessesEndingWhileTheyAreRead) {
+    // Short-lived processes end while the snapshots read their /proc files.
+    struct Churn {
+        std::atomic<bool> stop{false};
+        std::thread thread{[this] {
+            while (!stop) {
+                pid_t pid = fork();
+                if (pid == 0) _exit(0);
+                if (pid > 0) waitpid(pid, nullptr, 0);
+            }
+        }};
+        ~Churn() {
+            stop = true;
+            thread.join();
+        }
+    } churn;
+    int snapshots = 0, listedSelf = 0;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+         std::chrono::steady_clock::now() < end; ++snapshots) {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        ASSERT_NE(snap, INVALID_HANDLE_VALUE);
+        PROCESSENTRY32W e;
+        e.dwSize = sizeof e;
+        for (BOOL more = Process32FirstW(snap, &e); more; more = Process32NextW(snap, &e))
+            if (e.th32ProcessID == static_cast<DWORD>(getpid())) ++listedSelf;
+        CloseHandle(snap);
+    }
+    EXPECT_EQ(listedSelf, snapshots);
 }
 
 }  // namespace
