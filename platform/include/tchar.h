@@ -51,4 +51,3 @@ typedef wint_t _TINT;
 #define _istalnum iswalnum
 #define _totlower towlower
 #define _totupper towupper
-#define _tmain wmain

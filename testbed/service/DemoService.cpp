@@ -54,9 +54,9 @@ bool ParseMode(const std::string &text, PackageMode &mode) {
     static const struct {
         const char *name;
         PackageMode mode;
-    } kModes[] = {{"ok", PackageMode::Ok},     {"404", PackageMode::NotFound},
-                  {"nolength", PackageMode::NoLength}, {"cut", PackageMode::Cut},
-                  {"slow", PackageMode::Slow}, {"stall", PackageMode::Stall}};
+    } kModes[] = {
+        {"ok", PackageMode::Ok},   {"404", PackageMode::NotFound}, {"nolength", PackageMode::NoLength},
+        {"cut", PackageMode::Cut}, {"slow", PackageMode::Slow},    {"stall", PackageMode::Stall}};
     for (const auto &m : kModes) {
         if (text == m.name) {
             mode = m.mode;
@@ -83,11 +83,12 @@ size_t ParamSize(const httplib::Request &req, const char *key, size_t fallback) 
 
 // The byte at offset i of every generated body: a pattern that reveals lost, doubled or
 // reordered pieces, unlike a run of one repeated byte.
-inline char PatternByte(size_t i) { return static_cast<char>('a' + (i * 7 + i / 251) % 26); }
+inline char PatternByte(size_t i) {
+    return static_cast<char>('a' + (i * 7 + i / 251) % 26);
+}
 
 // Streams a generated body of `length` bytes in pieces; `delayMs` between pieces.
-bool WritePattern(httplib::DataSink &sink, size_t offset, size_t length, size_t piece,
-                  int delayMs) {
+bool WritePattern(httplib::DataSink &sink, size_t offset, size_t length, size_t piece, int delayMs) {
     std::vector<char> buf(piece);
     size_t end = offset + length;
     for (size_t pos = offset; pos < end;) {
@@ -129,8 +130,7 @@ void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res)
 
     // The file is opened again inside the provider so that each reply reads the package
     // as it is at that moment and no descriptor outlives the reply.
-    auto streamFile = [path, size](httplib::DataSink &sink, size_t limit, size_t chunk,
-                                   int pauseMs) {
+    auto streamFile = [path, size](httplib::DataSink &sink, size_t limit, size_t chunk, int pauseMs) {
         std::FILE *f = std::fopen(path.c_str(), "rb");
         if (!f) return false;
         std::vector<char> buf(chunk);
@@ -148,48 +148,48 @@ void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res)
     };
 
     switch (mode) {
-    case PackageMode::Ok:
-        res.set_content_provider(size, "application/octet-stream",
-                                 [streamFile, size](size_t offset, size_t, httplib::DataSink &sink) {
-                                     return offset == 0 && streamFile(sink, size, 64 * 1024, 0);
-                                 });
-        break;
-    case PackageMode::NoLength:
-        res.set_chunked_content_provider("application/octet-stream",
-                                         [streamFile, size](size_t, httplib::DataSink &sink) {
-                                             // Small pieces so that a reply of any size comes
-                                             // in several chunks.
-                                             bool ok = streamFile(sink, size, 1024, 0);
-                                             if (ok) sink.done();
-                                             return ok;
-                                         });
-        break;
-    case PackageMode::Cut:
-        // The full length is announced, then half the body is sent and the provider gives
-        // up: the server drops the connection mid-body.
-        res.set_content_provider(size, "application/octet-stream",
-                                 [streamFile, size](size_t, size_t, httplib::DataSink &sink) {
-                                     streamFile(sink, size / 2, 1024, 0);
-                                     return false;
-                                 });
-        break;
-    case PackageMode::Slow:
-        res.set_content_provider(size, "application/octet-stream",
-                                 [streamFile, size, piece, delayMs](size_t offset, size_t,
-                                                                    httplib::DataSink &sink) {
-                                     return offset == 0 && streamFile(sink, size, piece, delayMs);
-                                 });
-        break;
-    case PackageMode::Stall:
-        res.set_content_provider(size, "application/octet-stream",
-                                 [](size_t, size_t, httplib::DataSink &) {
-                                     while (PauseMs(1000)) {
-                                     }
-                                     return false;
-                                 });
-        break;
-    case PackageMode::NotFound:
-        break;
+        case PackageMode::Ok:
+            res.set_content_provider(size, "application/octet-stream",
+                                     [streamFile, size](size_t offset, size_t, httplib::DataSink &sink) {
+                                         return offset == 0 && streamFile(sink, size, 64 * 1024, 0);
+                                     });
+            break;
+        case PackageMode::NoLength:
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [streamFile, size](size_t, httplib::DataSink &sink) {
+                                                 // Small pieces so that a reply of any size comes
+                                                 // in several chunks.
+                                                 bool ok = streamFile(sink, size, 1024, 0);
+                                                 if (ok) sink.done();
+                                                 return ok;
+                                             });
+            break;
+        case PackageMode::Cut:
+            // The full length is announced, then half the body is sent and the provider gives
+            // up: the server drops the connection mid-body.
+            res.set_content_provider(size, "application/octet-stream",
+                                     [streamFile, size](size_t, size_t, httplib::DataSink &sink) {
+                                         streamFile(sink, size / 2, 1024, 0);
+                                         return false;
+                                     });
+            break;
+        case PackageMode::Slow:
+            res.set_content_provider(
+                size, "application/octet-stream",
+                [streamFile, size, piece, delayMs](size_t offset, size_t, httplib::DataSink &sink) {
+                    return offset == 0 && streamFile(sink, size, piece, delayMs);
+                });
+            break;
+        case PackageMode::Stall:
+            res.set_content_provider(size, "application/octet-stream",
+                                     [](size_t, size_t, httplib::DataSink &) {
+                                         while (PauseMs(1000)) {
+                                         }
+                                         return false;
+                                     });
+            break;
+        case PackageMode::NotFound:
+            break;
     }
 }
 
@@ -224,23 +224,26 @@ void AddTestbedRoutes(httplib::Server &svr, Testbed &tb) {
 
 // Replies of every shape a client must cope with, for the transfer layer's own tests.
 void AddTestRoutes(httplib::Server &svr) {
-    svr.Get("/test/empty", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content("", "text/plain");
-    });
-    // ?n=<count>: that many numbered pieces, each its own chunk, with a pause between
-    // them so that the client receives them separately.
+    svr.Get("/test/empty",
+            [](const httplib::Request &, httplib::Response &res) { res.set_content("", "text/plain"); });
+    // ?n=<count>: pieces "<i>:" followed by i*1000 copies of letter i and a line break,
+    // each its own chunk, with a pause between them so that they arrive separately.
     svr.Get("/test/chunked", [](const httplib::Request &req, httplib::Response &res) {
         size_t count = ParamSize(req, "n", 5);
         res.set_chunked_content_provider("text/plain", [count](size_t, httplib::DataSink &sink) {
             for (size_t i = 0; i < count; ++i) {
-                std::string piece = "piece " + std::to_string(i) + " " +
-                                    std::string(100 * (i % 4) + 1, PatternByte(i)) + "\n";
+                std::string piece =
+                    std::to_string(i) + ":" + std::string(i * 1000, static_cast<char>('a' + i % 26)) + "\n";
                 if (!sink.write(piece.data(), piece.size())) return false;
                 if (!PauseMs(10)) return false;
             }
             sink.done();
             return true;
         });
+    });
+    // ?text=<percent-encoded UTF-8>: that text as the UTF-8 body.
+    svr.Get("/test/echo", [](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(req.get_param_value("text"), "text/plain; charset=utf-8");
     });
     svr.Get("/test/redirect", [](const httplib::Request &, httplib::Response &res) {
         res.status = 302;
@@ -256,11 +259,10 @@ void AddTestRoutes(httplib::Server &svr) {
     svr.Get("/test/cut", [](const httplib::Request &req, httplib::Response &res) {
         size_t length = ParamSize(req, "n", 1000);
         size_t sent = std::min(length, ParamSize(req, "sent", length / 2));
-        res.set_content_provider(length, "text/plain",
-                                 [sent](size_t, size_t, httplib::DataSink &sink) {
-                                     WritePattern(sink, 0, sent, 1024, 0);
-                                     return false;
-                                 });
+        res.set_content_provider(length, "text/plain", [sent](size_t, size_t, httplib::DataSink &sink) {
+            WritePattern(sink, 0, sent, 1024, 0);
+            return false;
+        });
     });
     // ?n=<length>&piece=<bytes>&delay=<ms>: a body with its length, in pieces with pauses.
     svr.Get("/test/slow", [](const httplib::Request &req, httplib::Response &res) {
@@ -268,8 +270,7 @@ void AddTestRoutes(httplib::Server &svr) {
         size_t piece = std::max<size_t>(1, ParamSize(req, "piece", 512));
         int delay = static_cast<int>(ParamSize(req, "delay", 100));
         res.set_content_provider(length, "application/octet-stream",
-                                 [length, piece, delay](size_t offset, size_t,
-                                                        httplib::DataSink &sink) {
+                                 [length, piece, delay](size_t offset, size_t, httplib::DataSink &sink) {
                                      return offset == 0 && WritePattern(sink, 0, length, piece, delay);
                                  });
     });
@@ -341,9 +342,8 @@ int main(int argc, char **argv) {
     });
     AddTestbedRoutes(svr, tb);
     AddTestRoutes(svr);
-    svr.Get("/vlt/apps/veltro.exe", [&tb](const httplib::Request &req, httplib::Response &res) {
-        ServePackage(tb, req, res);
-    });
+    svr.Get("/vlt/apps/veltro.exe",
+            [&tb](const httplib::Request &req, httplib::Response &res) { ServePackage(tb, req, res); });
     svr.Get("/", [](const httplib::Request &, httplib::Response &res) {
         res.set_content(kReportPage, "text/html; charset=utf-8");
     });
@@ -355,15 +355,22 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::thread stopper([&svr, stopSignals] {
+    std::atomic<bool> listening{true};
+    std::thread stopper([&svr, &listening, stopSignals] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
         g_stopping = true;
         svr.stop();
+        // The server waits for idle keep-alive connections to time out before its listen
+        // returns; clients such as a reused libcurl handle keep theirs open. Every request
+        // record is already on disk, so after a short grace the process simply ends.
+        for (int i = 0; i < 20 && listening; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (listening) std::_Exit(0);
     });
     std::printf("listening %s:%d\n", host, bound);
     std::fflush(stdout);
     bool ok = svr.listen_after_bind();
+    listening = false;
     if (!g_stopping) {
         // The server failed on its own: wake the signal thread so it can be joined.
         pthread_kill(stopper.native_handle(), SIGTERM);

@@ -29,7 +29,8 @@ public:
         diskFull,
         endOfFile
     };
-    explicit CFileException(int cause = CFileException::none, LONG lOsError = -1, LPCTSTR lpszArchiveName = nullptr);
+    explicit CFileException(int cause = CFileException::none, LONG lOsError = -1,
+                            LPCTSTR lpszArchiveName = nullptr);
 
     // The cause that matches a last-error code.
     static int OsErrorToException(LONG lOsError);
@@ -75,7 +76,15 @@ public:
         osRandomAccess = 0x40000,
         osSequentialScan = 0x80000,
     };
-    enum Attribute { normal = 0x00, readOnly = 0x01, hidden = 0x02, system = 0x04, volume = 0x08, directory = 0x10, archive = 0x20 };
+    enum Attribute {
+        normal = 0x00,
+        readOnly = 0x01,
+        hidden = 0x02,
+        system = 0x04,
+        volume = 0x08,
+        directory = 0x10,
+        archive = 0x20
+    };
     enum SeekPosition { begin = 0x0, current = 0x1, end = 0x2 };
 
     static const HANDLE hFileNull;

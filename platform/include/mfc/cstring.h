@@ -12,7 +12,7 @@ public:
     CString() = default;
     CString(const CString &other) = default;
     CString(CString &&other) noexcept = default;
-    CString(LPCWSTR psz);  // null gives an empty string
+    CString(LPCWSTR psz);  // null gives an empty string; a resource id is a gap (empty)
     CString(LPCWSTR pch, int nLength);
     CString(LPCSTR psz);  // ANSI code page
     CString(LPCSTR pch, int nLength);
@@ -24,6 +24,8 @@ public:
     CString &operator=(LPCWSTR psz);
     CString &operator=(LPCSTR psz);
     CString &operator=(wchar_t ch);
+    void SetString(LPCWSTR psz) { *this = psz; }
+    void SetString(LPCWSTR psz, int nLength);
 
     int GetLength() const { return static_cast<int>(m_str.size()); }
     bool IsEmpty() const { return m_str.empty(); }
@@ -85,6 +87,10 @@ public:
     // The next token after iStart delimited by any of pszTokens; iStart moves past it and
     // becomes -1 (with an empty result) when no token is left.
     CString Tokenize(LPCWSTR pszTokens, int &iStart) const;
+
+    // Replaces the text with string resource nID of the resource module; FALSE (text
+    // unchanged) when there is no such string.
+    BOOL LoadString(UINT nID);
 
     // printf formatting with the platform library's conventions (see swprintf_s).
     void Format(LPCWSTR pszFormat, ...);

@@ -14,9 +14,6 @@
 #ifndef ERROR_NOT_OWNER
 #define ERROR_NOT_OWNER 288L
 #endif
-#ifndef ERROR_TOO_MANY_POSTS
-#define ERROR_TOO_MANY_POSTS 298L
-#endif
 
 #define SYNCHRONIZE 0x00100000L
 #define MUTEX_MODIFY_STATE 0x0001
@@ -29,6 +26,8 @@
 // holder dies, the next waiter gets WAIT_ABANDONED and owns it. Returns a handle, or null
 // with the last-error code set; an existing named mutex gives ERROR_ALREADY_EXISTS
 // (bInitialOwner is then ignored), a new one ERROR_SUCCESS.
+// Differs: a name stays in existence for a process that opened it until that process ends,
+// even after its handles are closed.
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCWSTR lpName);
 // Opens an existing named mutex; null with ERROR_FILE_NOT_FOUND when no such mutex exists.
 HANDLE OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);

@@ -58,6 +58,13 @@ int lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 #define lstrcmp lstrcmpW
 #define lstrcmpi lstrcmpiW
 
+#ifndef _countof
+#define _countof(array) (sizeof(array) / sizeof((array)[0]))
+#endif
+#ifndef ARRAYSIZE
+#define ARRAYSIZE(array) _countof(array)
+#endif
+
 // C run-time helpers of the platform's library that glibc lacks.
 int _wcsicmp(const wchar_t *a, const wchar_t *b);
 int _wcsnicmp(const wchar_t *a, const wchar_t *b, size_t n);

@@ -2,6 +2,8 @@
 // the stand-in uses for file names.
 #include "kernel/standin.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cwctype>
 
@@ -10,7 +12,9 @@ namespace standin {
 namespace {
 const wchar_t kReplacement = 0xFFFD;
 
-bool IsScalar(uint32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+bool IsScalar(uint32_t c) {
+    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
+}
 }  // namespace
 
 std::string ToUtf8(const std::wstring &wide) {
@@ -85,13 +89,27 @@ std::string PlatformRoot() {
     return root;
 }
 
+namespace {
+// The platform always has a drive C; the emulated machine gets its folder the first time a
+// path names it, whichever area maps the path (files, the C run-time, processes).
+void EnsureDriveC(const std::string &drive) {
+    struct stat st;
+    if (stat(drive.c_str(), &st) == 0) return;
+    for (size_t at = 1; (at = drive.find('/', at)) != std::string::npos; ++at)
+        mkdir(drive.substr(0, at).c_str(), 0755);
+    mkdir(drive.c_str(), 0755);
+}
+}  // namespace
+
 std::string ToLinuxPath(const wchar_t *path) {
     if (!path) return std::string();
     std::wstring p(path);
     for (wchar_t &c : p)
         if (c == L'\\') c = L'/';
     if (p.size() >= 2 && p[1] == L':' && p[0] < 0x80 && std::iswalpha(static_cast<wint_t>(p[0]))) {
-        std::string drive = PlatformRoot() + "/drive_" + static_cast<char>(std::towlower(static_cast<wint_t>(p[0])));
+        std::string drive =
+            PlatformRoot() + "/drive_" + static_cast<char>(std::towlower(static_cast<wint_t>(p[0])));
+        if (drive.back() == 'c') EnsureDriveC(drive);
         std::wstring rest = p.substr(2);
         if (rest.empty()) return drive;
         // "C:name" is relative to the drive's current folder on the platform; the stand-in

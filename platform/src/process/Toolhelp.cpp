@@ -9,17 +9,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace standin {
 namespace {
 
+// Plain reads: a process may end while we read its files, and the read then fails with
+// ESRCH, which must only make the text short (the C++ streams throw on it).
 std::string ReadWhole(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) text.append(buffer, static_cast<size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else break;
+    }
+    close(fd);
+    return text;
 }
 
 std::string AfterLastSlash(const std::string &path) {

@@ -22,23 +22,33 @@ namespace standin {
 namespace {
 
 constexpr uint32_t kMagic = 0x5854554d;  // "MUTX"
-constexpr uint32_t kLayout = 1;
+constexpr uint32_t kLayout = 2;
+
+// The lock word plus the platform's ownership: the owning thread's kernel id and how many
+// times it has taken the mutex. Only the owner writes these, so a thread that reads its
+// own id there owns the mutex; a dead owner's id stays until the next owner replaces it.
+struct MutexState {
+    pthread_mutex_t mutex;
+    uint32_t owner;
+    uint32_t count;
+};
 
 struct SharedMutex {
     uint32_t magic;
     uint32_t layout;
-    pthread_mutex_t mutex;
+    MutexState state;
     uint32_t nameLength;  // bytes of the UTF-8 name that follows the header
 };
 
-void InitRobustMutex(pthread_mutex_t *m, bool shared) {
+void InitMutexState(MutexState *m, bool shared) {
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
     pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
     if (shared) pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
-    pthread_mutex_init(m, &attr);
+    pthread_mutex_init(&m->mutex, &attr);
     pthread_mutexattr_destroy(&attr);
+    m->owner = 0;
+    m->count = 0;
 }
 
 uint64_t Fnv1a(const std::string &s) {
@@ -198,7 +208,7 @@ OpenResult MapNamed(const std::string &name, bool create, SharedMutex **out) {
         return OpenResult::Failed;
     }
     auto *sm = static_cast<SharedMutex *>(p);
-    InitRobustMutex(&sm->mutex, true);
+    InitMutexState(&sm->state, true);
     sm->nameLength = static_cast<uint32_t>(name.size());
     std::memcpy(reinterpret_cast<char *>(sm + 1), name.data(), name.size());
     sm->layout = kLayout;
@@ -211,57 +221,73 @@ OpenResult MapNamed(const std::string &name, bool create, SharedMutex **out) {
 
 class MutexObject : public KernelObject {
 public:
-    explicit MutexObject(pthread_mutex_t *m) : m_(m) {}
+    explicit MutexObject(MutexState *m) : m_(m) {}
 
     DWORD Wait(DWORD milliseconds) override {
+        const uint32_t self = static_cast<uint32_t>(gettid());
+        if (__atomic_load_n(&m_->owner, __ATOMIC_RELAXED) == self) {
+            ++m_->count;  // the platform's mutexes are recursive for their owner
+            return WAIT_OBJECT_0;
+        }
         int rc;
         if (milliseconds == INFINITE) {
-            rc = pthread_mutex_lock(m_);
+            rc = pthread_mutex_lock(&m_->mutex);
         } else if (milliseconds == 0) {
-            rc = pthread_mutex_trylock(m_);
+            rc = pthread_mutex_trylock(&m_->mutex);
             if (rc == EBUSY) rc = ETIMEDOUT;
         } else {
             timespec deadline;
-            clock_gettime(CLOCK_MONOTONIC, &deadline);
+            clock_gettime(CLOCK_REALTIME, &deadline);
             deadline.tv_sec += milliseconds / 1000;
             deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
             if (deadline.tv_nsec >= 1000000000L) {
                 deadline.tv_sec += 1;
                 deadline.tv_nsec -= 1000000000L;
             }
-            rc = pthread_mutex_clocklock(m_, CLOCK_MONOTONIC, &deadline);
+            rc = pthread_mutex_timedlock(&m_->mutex, &deadline);
         }
         switch (rc) {
-            case 0: return WAIT_OBJECT_0;
+            case 0: Own(self); return WAIT_OBJECT_0;
             case ETIMEDOUT: return WAIT_TIMEOUT;
             case EOWNERDEAD:
                 // The caller owns it now; the state it guarded is the caller's to judge.
-                pthread_mutex_consistent(m_);
+                pthread_mutex_consistent(&m_->mutex);
+                Own(self);
                 return WAIT_ABANDONED;
-            case EAGAIN: SetLastError(ERROR_TOO_MANY_POSTS); return WAIT_FAILED;
             default: SetLastError(ErrorFromErrno(rc)); return WAIT_FAILED;
         }
     }
 
     bool Release() {
-        int rc = pthread_mutex_unlock(m_);
+        if (__atomic_load_n(&m_->owner, __ATOMIC_RELAXED) != static_cast<uint32_t>(gettid())) {
+            SetLastError(ERROR_NOT_OWNER);
+            return false;
+        }
+        if (--m_->count > 0) return true;
+        __atomic_store_n(&m_->owner, 0u, __ATOMIC_RELAXED);
+        int rc = pthread_mutex_unlock(&m_->mutex);
         if (rc == 0) return true;
-        SetLastError(rc == EPERM ? ERROR_NOT_OWNER : ErrorFromErrno(rc));
+        SetLastError(ErrorFromErrno(rc));
         return false;
     }
 
-protected:
-    pthread_mutex_t *m_;
+private:
+    void Own(uint32_t self) {
+        __atomic_store_n(&m_->owner, self, __ATOMIC_RELAXED);
+        m_->count = 1;
+    }
+
+    MutexState *m_;
 };
 
-// An unnamed mutex owns its lock word; it is private to this process.
+// An unnamed mutex owns its state; it is private to this process.
 class LocalMutexObject : public MutexObject {
 public:
-    LocalMutexObject() : MutexObject(&storage_) { InitRobustMutex(&storage_, false); }
-    ~LocalMutexObject() override { pthread_mutex_destroy(&storage_); }
+    LocalMutexObject() : MutexObject(&storage_) { InitMutexState(&storage_, false); }
+    ~LocalMutexObject() override { pthread_mutex_destroy(&storage_.mutex); }
 
 private:
-    pthread_mutex_t storage_;
+    MutexState storage_;
 };
 
 bool ValidName(LPCWSTR name, std::string *utf8) {
@@ -295,7 +321,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
                 break;
             default: return nullptr;
         }
-        object = std::make_shared<MutexObject>(&sm->mutex);
+        object = std::make_shared<MutexObject>(&sm->state);
     }
     if (bInitialOwner) object->Wait(INFINITE);
     HANDLE h = NewHandle(object);
@@ -317,7 +343,7 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
         case OpenResult::Missing: SetLastError(ERROR_FILE_NOT_FOUND); return nullptr;
         case OpenResult::Failed: return nullptr;
     }
-    HANDLE h = NewHandle(std::make_shared<MutexObject>(&sm->mutex));
+    HANDLE h = NewHandle(std::make_shared<MutexObject>(&sm->state));
     SetLastError(ERROR_SUCCESS);
     return h;
 }

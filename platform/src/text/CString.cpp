@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "kernel/standin.h"
 #include "text/Format.h"
 
 namespace {
@@ -17,19 +18,32 @@ std::wstring FromAnsi(const char *pch, int nLength) {
     return out;
 }
 
-bool InSet(wchar_t ch, LPCWSTR set) { return set && ch && std::wcschr(set, ch) != nullptr; }
+bool InSet(wchar_t ch, LPCWSTR set) {
+    return set && ch && std::wcschr(set, ch) != nullptr;
+}
+
+// The framework loads a string resource when given MAKEINTRESOURCE(id); the stand-in's
+// string class has no resource access, so it refuses loudly instead of reading address id.
+bool IsResourceId(const void *p) {
+    if (!p || !IS_INTRESOURCE(p)) return false;
+    standin::Gap("text",
+                 "CString from a string resource id " + std::to_string(reinterpret_cast<uintptr_t>(p)));
+    return true;
+}
 
 }  // namespace
 
 CString::CString(LPCWSTR psz) {
-    if (psz) m_str = psz;
+    if (psz && !IsResourceId(psz)) m_str = psz;
 }
 
 CString::CString(LPCWSTR pch, int nLength) {
     if (pch && nLength > 0) m_str.assign(pch, static_cast<size_t>(nLength));
 }
 
-CString::CString(LPCSTR psz) : m_str(psz ? FromAnsi(psz, static_cast<int>(std::strlen(psz))) : std::wstring()) {}
+CString::CString(LPCSTR psz) {
+    if (psz && !IsResourceId(psz)) m_str = FromAnsi(psz, static_cast<int>(std::strlen(psz)));
+}
 
 CString::CString(LPCSTR pch, int nLength) : m_str(FromAnsi(pch, nLength)) {}
 
@@ -39,13 +53,13 @@ CString::CString(wchar_t ch, int nRepeat) {
 
 CString &CString::operator=(LPCWSTR psz) {
     // The source may point into this string's own buffer.
-    std::wstring copy = psz ? psz : L"";
+    std::wstring copy = psz && !IsResourceId(psz) ? psz : L"";
     m_str.swap(copy);
     return *this;
 }
 
 CString &CString::operator=(LPCSTR psz) {
-    m_str = psz ? FromAnsi(psz, static_cast<int>(std::strlen(psz))) : std::wstring();
+    m_str = psz && !IsResourceId(psz) ? FromAnsi(psz, static_cast<int>(std::strlen(psz))) : std::wstring();
     return *this;
 }
 
@@ -84,6 +98,12 @@ CString &CString::operator+=(wchar_t ch) {
     return *this;
 }
 
+void CString::SetString(LPCWSTR psz, int nLength) {
+    std::wstring copy;
+    if (psz && nLength > 0) copy.assign(psz, static_cast<size_t>(nLength));
+    m_str.swap(copy);
+}
+
 void CString::Append(LPCWSTR psz, int nLength) {
     if (psz && nLength > 0) m_str.append(psz, wcsnlen(psz, static_cast<size_t>(nLength)));
 }
@@ -93,7 +113,9 @@ int CString::Compare(LPCWSTR psz) const {
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-int CString::CompareNoCase(LPCWSTR psz) const { return _wcsicmp(m_str.c_str(), psz ? psz : L""); }
+int CString::CompareNoCase(LPCWSTR psz) const {
+    return _wcsicmp(m_str.c_str(), psz ? psz : L"");
+}
 
 CString CString::Left(int nCount) const {
     nCount = std::max(0, std::min(nCount, GetLength()));
@@ -105,7 +127,9 @@ CString CString::Right(int nCount) const {
     return CString(m_str.c_str() + GetLength() - nCount, nCount);
 }
 
-CString CString::Mid(int iFirst) const { return Mid(iFirst, GetLength()); }
+CString CString::Mid(int iFirst) const {
+    return Mid(iFirst, GetLength());
+}
 
 CString CString::Mid(int iFirst, int nCount) const {
     iFirst = std::max(0, iFirst);
@@ -131,8 +155,7 @@ int CString::Find(wchar_t ch, int iStart) const {
 
 int CString::Find(LPCWSTR pszSub, int iStart) const {
     if (!pszSub || iStart < 0 || iStart > GetLength()) return -1;
-    // The framework searches the zero-terminated text, so an empty pattern never matches.
-    if (!*pszSub) return -1;
+    // As the framework's search does, an empty pattern matches where the search starts.
     size_t at = m_str.find(pszSub, static_cast<size_t>(iStart));
     return at == std::wstring::npos ? -1 : static_cast<int>(at);
 }
@@ -216,9 +239,15 @@ CString &CString::MakeReverse() {
     return *this;
 }
 
-CString &CString::Trim() { return TrimRight().TrimLeft(); }
-CString &CString::Trim(wchar_t chTarget) { return TrimRight(chTarget).TrimLeft(chTarget); }
-CString &CString::Trim(LPCWSTR pszTargets) { return TrimRight(pszTargets).TrimLeft(pszTargets); }
+CString &CString::Trim() {
+    return TrimRight().TrimLeft();
+}
+CString &CString::Trim(wchar_t chTarget) {
+    return TrimRight(chTarget).TrimLeft(chTarget);
+}
+CString &CString::Trim(LPCWSTR pszTargets) {
+    return TrimRight(pszTargets).TrimLeft(pszTargets);
+}
 
 CString &CString::TrimLeft() {
     size_t i = 0;
@@ -291,7 +320,9 @@ void CString::Format(LPCWSTR pszFormat, ...) {
     va_end(ap);
 }
 
-void CString::FormatV(LPCWSTR pszFormat, va_list args) { m_str = standin::FormatWide(pszFormat, args); }
+void CString::FormatV(LPCWSTR pszFormat, va_list args) {
+    m_str = standin::FormatWide(pszFormat, args);
+}
 
 void CString::AppendFormat(LPCWSTR pszFormat, ...) {
     va_list ap;
@@ -300,9 +331,13 @@ void CString::AppendFormat(LPCWSTR pszFormat, ...) {
     va_end(ap);
 }
 
-void CString::AppendFormatV(LPCWSTR pszFormat, va_list args) { m_str += standin::FormatWide(pszFormat, args); }
+void CString::AppendFormatV(LPCWSTR pszFormat, va_list args) {
+    m_str += standin::FormatWide(pszFormat, args);
+}
 
-LPWSTR CString::GetBuffer() { return &m_str[0]; }
+LPWSTR CString::GetBuffer() {
+    return &m_str[0];
+}
 
 LPWSTR CString::GetBuffer(int nMinBufferLength) {
     if (nMinBufferLength > GetLength()) {
@@ -353,17 +388,45 @@ CString operator+(wchar_t a, const CString &b) {
     return r;
 }
 
-bool operator==(const CString &a, const CString &b) { return a.Compare(b) == 0; }
-bool operator==(const CString &a, LPCWSTR b) { return a.Compare(b) == 0; }
-bool operator==(LPCWSTR a, const CString &b) { return b.Compare(a) == 0; }
-bool operator!=(const CString &a, const CString &b) { return a.Compare(b) != 0; }
-bool operator!=(const CString &a, LPCWSTR b) { return a.Compare(b) != 0; }
-bool operator!=(LPCWSTR a, const CString &b) { return b.Compare(a) != 0; }
-bool operator<(const CString &a, const CString &b) { return a.Compare(b) < 0; }
-bool operator<(const CString &a, LPCWSTR b) { return a.Compare(b) < 0; }
-bool operator<(LPCWSTR a, const CString &b) { return b.Compare(a) > 0; }
-bool operator>(const CString &a, const CString &b) { return a.Compare(b) > 0; }
-bool operator>(const CString &a, LPCWSTR b) { return a.Compare(b) > 0; }
-bool operator>(LPCWSTR a, const CString &b) { return b.Compare(a) < 0; }
-bool operator<=(const CString &a, const CString &b) { return a.Compare(b) <= 0; }
-bool operator>=(const CString &a, const CString &b) { return a.Compare(b) >= 0; }
+bool operator==(const CString &a, const CString &b) {
+    return a.Compare(b) == 0;
+}
+bool operator==(const CString &a, LPCWSTR b) {
+    return a.Compare(b) == 0;
+}
+bool operator==(LPCWSTR a, const CString &b) {
+    return b.Compare(a) == 0;
+}
+bool operator!=(const CString &a, const CString &b) {
+    return a.Compare(b) != 0;
+}
+bool operator!=(const CString &a, LPCWSTR b) {
+    return a.Compare(b) != 0;
+}
+bool operator!=(LPCWSTR a, const CString &b) {
+    return b.Compare(a) != 0;
+}
+bool operator<(const CString &a, const CString &b) {
+    return a.Compare(b) < 0;
+}
+bool operator<(const CString &a, LPCWSTR b) {
+    return a.Compare(b) < 0;
+}
+bool operator<(LPCWSTR a, const CString &b) {
+    return b.Compare(a) > 0;
+}
+bool operator>(const CString &a, const CString &b) {
+    return a.Compare(b) > 0;
+}
+bool operator>(const CString &a, LPCWSTR b) {
+    return a.Compare(b) > 0;
+}
+bool operator>(LPCWSTR a, const CString &b) {
+    return b.Compare(a) < 0;
+}
+bool operator<=(const CString &a, const CString &b) {
+    return a.Compare(b) <= 0;
+}
+bool operator>=(const CString &a, const CString &b) {
+    return a.Compare(b) >= 0;
+}

@@ -21,13 +21,13 @@ struct CodePageName {
 
 // The code pages the stand-in knows by number, with the iconv charset behind each.
 const CodePageName kCodePages[] = {
-    {65001, "UTF-8"},        {936, "GBK"},         {54936, "GB18030"},     {950, "BIG5"},
-    {932, "SHIFT_JIS"},      {949, "CP949"},       {1250, "CP1250"},       {1251, "CP1251"},
-    {1252, "CP1252"},        {1253, "CP1253"},     {1254, "CP1254"},       {1255, "CP1255"},
-    {1256, "CP1256"},        {1257, "CP1257"},     {1258, "CP1258"},       {437, "CP437"},
-    {850, "CP850"},          {866, "CP866"},       {20866, "KOI8-R"},      {21866, "KOI8-U"},
-    {20932, "EUC-JP"},       {51949, "EUC-KR"},    {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"},
-    {28595, "ISO-8859-5"},   {28597, "ISO-8859-7"}, {28605, "ISO-8859-15"}, {20127, "ASCII"},
+    {65001, "UTF-8"},      {936, "GBK"},          {54936, "GB18030"},     {950, "BIG5"},
+    {932, "SHIFT_JIS"},    {949, "CP949"},        {1250, "CP1250"},       {1251, "CP1251"},
+    {1252, "CP1252"},      {1253, "CP1253"},      {1254, "CP1254"},       {1255, "CP1255"},
+    {1256, "CP1256"},      {1257, "CP1257"},      {1258, "CP1258"},       {437, "CP437"},
+    {850, "CP850"},        {866, "CP866"},        {20866, "KOI8-R"},      {21866, "KOI8-U"},
+    {20932, "EUC-JP"},     {51949, "EUC-KR"},     {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"},
+    {28595, "ISO-8859-5"}, {28597, "ISO-8859-7"}, {28605, "ISO-8859-15"}, {20127, "ASCII"},
 };
 
 const char *IconvNameOf(UINT codePage) {
@@ -57,9 +57,9 @@ AnsiCodePage DetectAnsi() {
     static const struct {
         const char *name;
         UINT number;
-    } aliases[] = {{"UTF-8", 65001}, {"UTF8", 65001}, {"GB2312", 936}, {"GBK", 936},
-                   {"CP936", 936},   {"EUC-CN", 936}, {"GB18030", 54936}, {"BIG5", 950},
-                   {"BIG5-HKSCS", 950}, {"SJIS", 932}, {"SHIFT_JIS", 932}, {"ISO-8859-1", 28591}};
+    } aliases[] = {{"UTF-8", 65001},    {"UTF8", 65001}, {"GB2312", 936},    {"GBK", 936},
+                   {"CP936", 936},      {"EUC-CN", 936}, {"GB18030", 54936}, {"BIG5", 950},
+                   {"BIG5-HKSCS", 950}, {"SJIS", 932},   {"SHIFT_JIS", 932}, {"ISO-8859-1", 28591}};
     for (const auto &a : aliases)
         if (strcasecmp(a.name, charset.c_str()) == 0) {
             // GB2312 and EUC-CN locales decode as GBK, the code page's superset.
@@ -80,7 +80,8 @@ const AnsiCodePage &Ansi() {
 // Resolves a code page argument to an iconv charset; null for an unknown code page.
 const char *Charset(UINT codePage) {
     // OEM and thread code pages follow the ANSI one: Linux has no separate console charset.
-    if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP) return Ansi().charset.c_str();
+    if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP)
+        return Ansi().charset.c_str();
     return IconvNameOf(codePage);
 }
 
@@ -170,15 +171,20 @@ bool Encode(const char *charset, const wchar_t *src, size_t len, const std::stri
 
 }  // namespace
 
-UINT GetACP(void) { return Ansi().number; }
+UINT GetACP(void) {
+    return Ansi().number;
+}
 
-UINT GetOEMCP(void) { return Ansi().number; }
+UINT GetOEMCP(void) {
+    return Ansi().number;
+}
 
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
     if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
         (cchWideChar > 0 && !lpWideCharStr) ||
-        (cchWideChar > 0 && static_cast<const void *>(lpMultiByteStr) == static_cast<const void *>(lpWideCharStr))) {
+        (cchWideChar > 0 &&
+         static_cast<const void *>(lpMultiByteStr) == static_cast<const void *>(lpWideCharStr))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -187,8 +193,9 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    DWORD allowed = IsUtf8(CodePage) ? MB_ERR_INVALID_CHARS
-                                     : (MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS);
+    DWORD allowed = IsUtf8(CodePage)
+                        ? MB_ERR_INVALID_CHARS
+                        : (MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS);
     if ((dwFlags & ~allowed) || ((dwFlags & MB_PRECOMPOSED) && (dwFlags & MB_COMPOSITE))) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
@@ -220,7 +227,8 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
                         LPBOOL lpUsedDefaultChar) {
     if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
         (cbMultiByte > 0 && !lpMultiByteStr) ||
-        (cbMultiByte > 0 && static_cast<const void *>(lpMultiByteStr) == static_cast<const void *>(lpWideCharStr))) {
+        (cbMultiByte > 0 &&
+         static_cast<const void *>(lpMultiByteStr) == static_cast<const void *>(lpWideCharStr))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -234,8 +242,9 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    DWORD allowed = utf8 ? WC_ERR_INVALID_CHARS
-                         : (WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS);
+    DWORD allowed =
+        utf8 ? WC_ERR_INVALID_CHARS
+             : (WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS);
     if (dwFlags & ~allowed) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
@@ -243,11 +252,12 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
     size_t len = cchWideChar == -1 ? std::wcslen(lpWideCharStr) + 1 : static_cast<size_t>(cchWideChar);
     // UTF-8 cannot lack a character; only unpaired surrogates are invalid, and those become
     // U+FFFD as the platform writes them.
-    std::string defaultText = utf8 ? "\xEF\xBF\xBD" : (lpDefaultChar && *lpDefaultChar ? std::string(1, *lpDefaultChar) : "?");
+    std::string defaultText =
+        utf8 ? "\xEF\xBF\xBD" : (lpDefaultChar && *lpDefaultChar ? std::string(1, *lpDefaultChar) : "?");
     bool usedDefault = false;
     std::string bytes;
-    if (!Encode(charset, lpWideCharStr, len, defaultText, utf8 && (dwFlags & WC_ERR_INVALID_CHARS), usedDefault,
-                bytes)) {
+    if (!Encode(charset, lpWideCharStr, len, defaultText, utf8 && (dwFlags & WC_ERR_INVALID_CHARS),
+                usedDefault, bytes)) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }

@@ -47,7 +47,8 @@ std::wstring StringArg(std::wstring *, const char *narrow, const wchar_t *wide, 
         text.assign(wide, n);
     } else {
         text = AnsiToWide(narrow, static_cast<int>(std::strlen(narrow)));
-        if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
+        if (precision >= 0 && text.size() > static_cast<size_t>(precision))
+            text.resize(static_cast<size_t>(precision));
     }
     return text;
 }
@@ -58,7 +59,8 @@ std::string StringArg(std::string *, const char *narrow, const wchar_t *wide, in
         text.assign(narrow, n);
     } else {
         text = WideToAnsiText(wide, static_cast<int>(wcslen(wide)));
-        if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
+        if (precision >= 0 && text.size() > static_cast<size_t>(precision))
+            text.resize(static_cast<size_t>(precision));
     }
     return text;
 }
@@ -81,7 +83,8 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
             continue;
         }
         std::string flags;
-        while (*p == Ch('-') || *p == Ch('+') || *p == Ch(' ') || *p == Ch('#') || *p == Ch('0')) flags.push_back(static_cast<char>(*p++));
+        while (*p == Ch('-') || *p == Ch('+') || *p == Ch(' ') || *p == Ch('#') || *p == Ch('0'))
+            flags.push_back(static_cast<char>(*p++));
         int width = -1;
         if (*p == Ch('*')) {
             width = va_arg(args, int);
@@ -158,9 +161,12 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
             case Ch('d'):
             case Ch('i'): {
                 long long v;
-                if (size == 'q') v = va_arg(args, long long);
-                else if (size == 'z') v = va_arg(args, intptr_t);
-                else v = va_arg(args, int);
+                if (size == 'q')
+                    v = va_arg(args, long long);
+                else if (size == 'z')
+                    v = va_arg(args, intptr_t);
+                else
+                    v = va_arg(args, int);
                 if (size == 'h') v = static_cast<short>(v);
                 if (size == 'H') v = static_cast<signed char>(v);
                 std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), v);
@@ -172,9 +178,12 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
             case Ch('x'):
             case Ch('X'): {
                 unsigned long long v;
-                if (size == 'q') v = va_arg(args, unsigned long long);
-                else if (size == 'z') v = va_arg(args, uintptr_t);
-                else v = va_arg(args, unsigned int);
+                if (size == 'q')
+                    v = va_arg(args, unsigned long long);
+                else if (size == 'z')
+                    v = va_arg(args, uintptr_t);
+                else
+                    v = va_arg(args, unsigned int);
                 if (size == 'h') v = static_cast<unsigned short>(v);
                 if (size == 'H') v = static_cast<unsigned char>(v);
                 std::snprintf(buf, sizeof buf, (spec + "ll" + static_cast<char>(conv)).c_str(), v);
@@ -237,8 +246,8 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
                     text = StringArg(static_cast<std::basic_string<Ch> *>(nullptr), nullptr,
                                      static_cast<const wchar_t *>(v), precision);
                 } else {
-                    text = StringArg(static_cast<std::basic_string<Ch> *>(nullptr), static_cast<const char *>(v),
-                                     nullptr, precision);
+                    text = StringArg(static_cast<std::basic_string<Ch> *>(nullptr),
+                                     static_cast<const char *>(v), nullptr, precision);
                 }
                 Pad(out, text, width, left);
                 break;

@@ -9,9 +9,13 @@
 
 #include "text/Format.h"
 
-int lstrlenW(LPCWSTR lpString) { return lpString ? static_cast<int>(std::wcslen(lpString)) : 0; }
+int lstrlenW(LPCWSTR lpString) {
+    return lpString ? static_cast<int>(std::wcslen(lpString)) : 0;
+}
 
-int lstrlenA(LPCSTR lpString) { return lpString ? static_cast<int>(std::strlen(lpString)) : 0; }
+int lstrlenA(LPCSTR lpString) {
+    return lpString ? static_cast<int>(std::strlen(lpString)) : 0;
+}
 
 LPWSTR lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2) {
     if (!lpString1 || !lpString2) return nullptr;
@@ -41,7 +45,9 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-int _wcsicmp(const wchar_t *a, const wchar_t *b) { return _wcsnicmp(a, b, static_cast<size_t>(-1)); }
+int _wcsicmp(const wchar_t *a, const wchar_t *b) {
+    return _wcsnicmp(a, b, static_cast<size_t>(-1));
+}
 
 int _wcsnicmp(const wchar_t *a, const wchar_t *b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -53,7 +59,9 @@ int _wcsnicmp(const wchar_t *a, const wchar_t *b, size_t n) {
     return 0;
 }
 
-int _stricmp(const char *a, const char *b) { return _strnicmp(a, b, static_cast<size_t>(-1)); }
+int _stricmp(const char *a, const char *b) {
+    return _strnicmp(a, b, static_cast<size_t>(-1));
+}
 
 int _strnicmp(const char *a, const char *b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -75,15 +83,25 @@ wchar_t *_wcsupr(wchar_t *s) {
     return s;
 }
 
-int _wtoi(const wchar_t *s) { return s ? static_cast<int>(std::wcstol(s, nullptr, 10)) : 0; }
+int _wtoi(const wchar_t *s) {
+    return s ? static_cast<int>(std::wcstol(s, nullptr, 10)) : 0;
+}
 
-long _wtol(const wchar_t *s) { return s ? std::wcstol(s, nullptr, 10) : 0; }
+long _wtol(const wchar_t *s) {
+    return s ? std::wcstol(s, nullptr, 10) : 0;
+}
 
-__int64 _wtoi64(const wchar_t *s) { return s ? std::wcstoll(s, nullptr, 10) : 0; }
+__int64 _wtoi64(const wchar_t *s) {
+    return s ? std::wcstoll(s, nullptr, 10) : 0;
+}
 
-double _wtof(const wchar_t *s) { return s ? std::wcstod(s, nullptr) : 0.0; }
+double _wtof(const wchar_t *s) {
+    return s ? std::wcstod(s, nullptr) : 0.0;
+}
 
-__int64 _atoi64(const char *s) { return s ? std::strtoll(s, nullptr, 10) : 0; }
+__int64 _atoi64(const char *s) {
+    return s ? std::strtoll(s, nullptr, 10) : 0;
+}
 
 namespace {
 template <class Ch>
@@ -143,9 +161,13 @@ errno_t CopyS(Ch *dest, size_t destSize, const Ch *src, size_t count, bool appen
 }
 }  // namespace
 
-wchar_t *_itow(int value, wchar_t *buffer, int radix) { return IntToText(value, buffer, radix); }
+wchar_t *_itow(int value, wchar_t *buffer, int radix) {
+    return IntToText(value, buffer, radix);
+}
 
-char *_itoa(int value, char *buffer, int radix) { return IntToText(value, buffer, radix); }
+char *_itoa(int value, char *buffer, int radix) {
+    return IntToText(value, buffer, radix);
+}
 
 errno_t wcscpy_s(wchar_t *dest, size_t destSize, const wchar_t *src) {
     return CopyS(dest, destSize, src, static_cast<size_t>(-2), false);

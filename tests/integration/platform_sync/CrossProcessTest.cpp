@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +82,17 @@ protected:
         return path;
     }
 
+    // Until exec has replaced the child's image with the program at path.
+    static void AwaitExec(pid_t pid, const std::string &path) {
+        for (int i = 0; i < 500; ++i) {
+            char target[4096];
+            ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
+            if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) return;
+            usleep(10000);
+        }
+        ADD_FAILURE() << "pid " << pid << " never ran " << path;
+    }
+
     std::string root_;
     std::vector<pid_t> children_;
 };
@@ -126,13 +140,17 @@ std::wstring ImageOf(pid_t pid) {
 
 TEST_F(CrossProcessTest, ImageNamesAreTheExecutablesFileName) {
     // A name with a space and capitals, as product programs may have.
-    pid_t spaced = Start(CopyProgram("Orlo Client.exe"), {"30"});
+    std::string spacedPath = CopyProgram("Orlo Client.exe");
+    pid_t spaced = Start(spacedPath, {"30"});
     // A command line that claims another name: the executable decides.
-    pid_t renamed = Start(CopyProgram("zuro_dovuzavez.exe"), {"30"}, nullptr, "/usr/bin/other-name --flag");
+    std::string renamedPath = CopyProgram("zuro_dovuzavez.exe");
+    pid_t renamed = Start(renamedPath, {"30"}, nullptr, "/usr/bin/other-name --flag");
     // An executable removed while it runs keeps its name, without the kernel's marker.
     std::string doomed = CopyProgram("orlo_manager.exe");
     pid_t deleted = Start(doomed, {"30"});
-    usleep(200000);  // let exec finish before the file goes
+    AwaitExec(spaced, spacedPath);
+    AwaitExec(renamed, renamedPath);
+    AwaitExec(deleted, doomed);
     ASSERT_EQ(unlink(doomed.c_str()), 0);
 
     EXPECT_EQ(ImageOf(spaced), L"Orlo Client.exe");
@@ -140,6 +158,36 @@ TEST_F(CrossProcessTest, ImageNamesAreTheExecutablesFileName) {
     EXPECT_EQ(ImageOf(deleted), L"orlo_manager.exe");
     Kill(deleted);
     EXPECT_EQ(ImageOf(deleted), L"<not listed>");
+}
+
+TEST_F(CrossProcessTest, SnapshotsSurviveProcessesEndingWhileTheyAreRead) {
+    // Short-lived processes end while the snapshots read their /proc files.
+    struct Churn {
+        std::atomic<bool> stop{false};
+        std::thread thread{[this] {
+            while (!stop) {
+                pid_t pid = fork();
+                if (pid == 0) _exit(0);
+                if (pid > 0) waitpid(pid, nullptr, 0);
+            }
+        }};
+        ~Churn() {
+            stop = true;
+            thread.join();
+        }
+    } churn;
+    int snapshots = 0, listedSelf = 0;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+         std::chrono::steady_clock::now() < end; ++snapshots) {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        ASSERT_NE(snap, INVALID_HANDLE_VALUE);
+        PROCESSENTRY32W e;
+        e.dwSize = sizeof e;
+        for (BOOL more = Process32FirstW(snap, &e); more; more = Process32NextW(snap, &e))
+            if (e.th32ProcessID == static_cast<DWORD>(getpid())) ++listedSelf;
+        CloseHandle(snap);
+    }
+    EXPECT_EQ(listedSelf, snapshots);
 }
 
 }  // namespace

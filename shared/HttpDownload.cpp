@@ -1,0 +1,106 @@
+// The progress interface below is the one of the libcurl release the programs were made
+// for; newer headers mark it deprecated but keep it working.
+#define CURL_DISABLE_DEPRECATION 1
+
+#include "HttpDownload.h"
+
+#include "Helpers.h"
+#include "LogRecord.h"
+
+CHttpDownload::CHttpDownload() : m_pfnProgress(nullptr), m_pfnFinished(nullptr), m_pFile(nullptr) {}
+
+CHttpDownload::~CHttpDownload() {
+    CloseFile();
+}
+
+void CHttpDownload::CloseFile() {
+    if (m_pFile) {
+        fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+}
+
+int CHttpDownload::Download() {
+    if (!m_hCurl) return 0;
+
+    std::string strUrl = WideToAnsi(m_strUrl);
+    if (curl_easy_setopt(m_hCurl, CURLOPT_URL, strUrl.c_str()) != CURLE_OK) {
+        LOG(ERROR) << "Failed to set URL";
+        return 0;
+    }
+
+    // "wb+" creates or truncates, so a second download starts the file afresh.
+    std::string strPath = WideToAnsi(m_strFilePath);
+    if (fopen_s(&m_pFile, strPath.c_str(), "wb+") != 0 || !m_pFile) {
+        m_pFile = nullptr;
+        LOG(ERROR) << "打开文件失败";
+        return 0;
+    }
+
+    // Each refused setting closes the file again and names itself in the log.
+    auto refused = [this](const char *failure) {
+        CloseFile();
+        LOG(ERROR) << failure;
+        return 0;
+    };
+    if (curl_easy_setopt(m_hCurl, CURLOPT_WRITEDATA, this) != CURLE_OK)
+        return refused("Failed to set write data");
+    if (curl_easy_setopt(m_hCurl, CURLOPT_WRITEFUNCTION, &WriteToFile) != CURLE_OK)
+        return refused("Failed to set write callback");
+    if (curl_easy_setopt(m_hCurl, CURLOPT_READFUNCTION, &ReadFromFile) != CURLE_OK)
+        return refused("Failed to set read callback");
+    curl_easy_setopt(m_hCurl, CURLOPT_NOPROGRESS, 0L);
+    if (curl_easy_setopt(m_hCurl, CURLOPT_PROGRESSFUNCTION, &ReportProgress) != CURLE_OK)
+        return refused("Failed to set progresscallback");
+    if (curl_easy_setopt(m_hCurl, CURLOPT_PROGRESSDATA, this) != CURLE_OK)
+        return refused("Failed to set progresscallback param");
+
+    LOG(INFO) << "下载安装包中...";
+    CURLcode result = curl_easy_perform(m_hCurl);
+    // The file is closed before any hook runs: the completion hook checks, opens or
+    // deletes it, and the next download from inside that hook truncates it again.
+    CloseFile();
+    if (result != CURLE_OK) {
+        LOG(ERROR) << "Failed to get '" << strUrl;
+        return 0;
+    }
+
+    long status = 0;
+    if (curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200) {
+        LOG(INFO) << "下载安装包成功";
+        if (m_pfnFinished) m_pfnFinished(1);
+        return 1;
+    }
+    LOG(ERROR) << "下载安装包失败";
+    if (m_pfnFinished) m_pfnFinished(0);
+    return 0;
+}
+
+UINT CHttpDownload::DownloadThreadProc(LPVOID pParam) {
+    return static_cast<UINT>(static_cast<CHttpDownload *>(pParam)->Download());
+}
+
+size_t CHttpDownload::WriteToFile(char *data, size_t size, size_t count, void *userdata) {
+    FILE *file = static_cast<CHttpDownload *>(userdata)->m_pFile;
+    size_t written = fwrite(data, size, count, file);
+    // Flushed at once so that the file on disk is always as long as what has arrived.
+    fflush(file);
+    // A short count (a full disk) makes libcurl end the transfer with an error.
+    return written;
+}
+
+size_t CHttpDownload::ReadFromFile(char *data, size_t size, size_t count, void *userdata) {
+    // libcurl reads only to send a request body, and a GET has none. Its read data is
+    // left at libcurl's default, a FILE*, so that is what arrives here, not this object.
+    return fread(data, size, count, static_cast<FILE *>(userdata));
+}
+
+int CHttpDownload::ReportProgress(void *clientp, double dltotal, double dlnow, double, double) {
+    // The hook takes 32-bit counts: the low 32 bits of the whole byte numbers.
+    uint32_t nTotal = static_cast<uint32_t>(static_cast<int64_t>(dltotal));
+    uint32_t nReceived = static_cast<uint32_t>(static_cast<int64_t>(dlnow));
+    CHttpDownload *self = static_cast<CHttpDownload *>(clientp);
+    if (self->m_pfnProgress) self->m_pfnProgress(nTotal, nReceived);
+    // Never abort from here: a download has no cancel.
+    return 0;
+}

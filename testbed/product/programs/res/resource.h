@@ -1,0 +1,3 @@
+#pragma once
+#define IDD_PROGRAM 100
+#define IDC_NAME 1000

@@ -1,0 +1,180 @@
+// CHttpRequest against a real demo_service on loopback. This source is built into one
+// test program per foundation build; the two differ only in the log prefix.
+#include "HttpRequest.h"
+#include "LogRecord.h"
+
+#include <windows.h>
+
+#include "HttpTestSupport.h"
+
+#include <memory>
+
+using namespace httptest;
+
+namespace {
+
+#if FOUNDATION_FOR_UPDATER
+const char kLogPrefix[] = "update";
+const char kUrlPrefix[] = "上报情况:";
+#else
+const char kLogPrefix[] = "veltro";
+const char kUrlPrefix[] = "请求URL:";
+#endif
+
+class LogEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        MachineRoot();
+        InitLog(kLogPrefix);
+    }
+};
+const auto *g_logEnvironment = ::testing::AddGlobalTestEnvironment(new LogEnvironment);
+
+class RequestTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_service = std::make_unique<DemoService>(); }
+    static void TearDownTestSuite() { s_service.reset(); }
+    void SetUp() override { s_service->Reset(); }
+
+    static std::unique_ptr<DemoService> s_service;
+};
+std::unique_ptr<DemoService> RequestTest::s_service;
+
+struct ReplyCase {
+    const char *name;
+    std::string target;
+    bool ok;
+    std::wstring reply;  // what reply holds afterwards; it starts as L"unchanged"
+};
+
+std::wstring Pieces(int n) {
+    std::wstring body;
+    for (int i = 0; i < n; ++i)
+        body += std::to_wstring(i) + L":" + std::wstring(i * 1000, static_cast<wchar_t>(L'a' + i)) + L"\n";
+    return body;
+}
+
+std::wstring Widen(const std::string &ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+void PrintTo(const ReplyCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const ReplyCase kReplyCases[] = {
+    {"EmptyBodyIsSuccess", "/test/empty", true, L""},
+    {"ChunkedPiecesWholeAndInOrder", "/test/chunked?n=6", true, Pieces(6)},
+    {"Utf8BodyBecomesWideText", "/test/echo?text=%E7%99%BB%E5%BD%95%E6%88%90%E5%8A%9F", true, L"登录成功"},
+    {"RedirectIsFailureAndNotFollowed", "/test/redirect", false, L"unchanged"},
+    {"NotFoundIsFailure", "/test/404", false, L"unchanged"},
+    {"BodyCutAfterStatusKeepsWhatArrived", "/test/cut?n=5000&sent=3000", true, Widen(Pattern(3000))},
+};
+
+class RequestReplyTest : public RequestTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(RequestReplyTest, ResultAndReply) {
+    const ReplyCase &c = GetParam();
+    CHttpRequest request;
+    request.Init();
+    std::wstring reply = L"unchanged";
+    EXPECT_EQ(request.Request(s_service->WideUrl(c.target), reply), c.ok);
+    EXPECT_TRUE(reply == c.reply) << "reply has " << reply.size() << " characters";
+    // Exactly one GET went out: a redirect is not followed.
+    EXPECT_EQ(s_service->Requests(), std::vector<std::string>{"GET " + c.target});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, RequestReplyTest, ::testing::ValuesIn(kReplyCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RequestTest, UnreachablePortIsFailureEvenAfterASuccess) {
+    CHttpRequest request;
+    request.Init();
+    std::wstring reply = L"before";
+    ASSERT_TRUE(request.Request(s_service->WideUrl("/test/echo?text=first"), reply));
+    ASSERT_EQ(reply, L"first");
+    // The handle is reused; the status of the earlier transfer must not carry over.
+    ClosedPort closed;
+    EXPECT_FALSE(request.Request(closed.WideUrl("/test/empty"), reply));
+    EXPECT_EQ(reply, L"first");
+}
+
+TEST_F(RequestTest, WithoutHandleLogsUrlAndSendsNothing) {
+    LogWatch log(kLogPrefix);
+    CHttpRequest request;  // no Init: no handle
+    std::wstring reply = L"unchanged";
+    std::string url = s_service->Url("/test/empty?x=1");
+    EXPECT_FALSE(request.Request(Widen(url), reply));
+    EXPECT_FALSE(request.Request(Widen(url), reply));
+    EXPECT_EQ(reply, L"unchanged");
+    EXPECT_EQ(log.MessagesOf(GetCurrentThreadId()),
+              (std::vector<std::string>{kUrlPrefix + url, kUrlPrefix + url}));
+    EXPECT_TRUE(s_service->Requests().empty());
+}
+
+// The password digest travels as the value of the query key "p" and never reaches the log.
+struct MaskCase {
+    const char *name;
+    std::string target;
+    std::string logged;
+};
+void PrintTo(const MaskCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const MaskCase kMaskCases[] = {
+    {"LoginCall", "/vlt/do/?do1=ulogin&u=alice&p=5f4dcc3b5aa765d61d8327deb882cf99",
+     "/vlt/do/?do1=ulogin&u=alice&p=***"},
+    {"FirstParameter", "/x?p=0123abcd&u=bob", "/x?p=***&u=bob"},
+    {"EmptyValue", "/x?p=&u=bob", "/x?p=***&u=bob"},
+    {"Repeated", "/x?p=a&u=1&p=b", "/x?p=***&u=1&p=***"},
+    {"OtherKeysKept", "/x?pp=1&ap=2&u=p=3&p", "/x?pp=1&ap=2&u=p=3&p"},
+    {"PathAndFragmentKept", "/p=1/y?q=1#p=2", "/p=1/y?q=1#p=2"},
+    {"BeforeFragment", "/x?p=secret#top", "/x?p=***#top"},
+};
+
+class RequestMaskTest : public RequestTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(RequestMaskTest, LogShowsOnlyTheMaskedValue) {
+    const MaskCase &c = GetParam();
+    LogWatch log(kLogPrefix);
+    CHttpRequest request;
+    request.Init();
+    std::wstring reply;
+    request.Request(s_service->WideUrl(c.target), reply);
+    EXPECT_EQ(log.MessagesOf(GetCurrentThreadId()),
+              std::vector<std::string>{kUrlPrefix + s_service->Url(c.logged)});
+    // The service still receives the URL as the caller built it (a fragment never travels).
+    EXPECT_EQ(s_service->Requests(),
+              std::vector<std::string>{"GET " + c.target.substr(0, c.target.find('#'))});
+}
+
+INSTANTIATE_TEST_SUITE_P(Secrets, RequestMaskTest, ::testing::ValuesIn(kMaskCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Non-ASCII URL text goes out as bytes of the ANSI code page, unescaped. CTest runs this
+// under a UTF-8 locale and again under a GBK one.
+TEST_F(RequestTest, NonAsciiUrlTravelsAsAnsiCodePageBytes) {
+    std::string ansi;
+    switch (GetACP()) {
+        case 936:
+            ansi = "\xC4\xE3\xBA\xC3";
+            break;
+        case 65001:
+            ansi = "\xE4\xBD\xA0\xE5\xA5\xBD";
+            break;
+        default:
+            FAIL() << "no expectation for code page " << GetACP();
+    }
+    LogWatch log(kLogPrefix);
+    CHttpRequest request;
+    request.Init();
+    std::wstring reply = L"unchanged";
+    EXPECT_TRUE(request.Request(s_service->WideUrl("/test/empty?q=") + L"你好", reply));
+    EXPECT_EQ(reply, L"");
+    EXPECT_EQ(s_service->Requests(), std::vector<std::string>{"GET /test/empty?q=" + ansi});
+    EXPECT_EQ(log.MessagesOf(GetCurrentThreadId()),
+              std::vector<std::string>{kUrlPrefix + s_service->Url("/test/empty?q=") + ansi});
+}
+
+}  // namespace

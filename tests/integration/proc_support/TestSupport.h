@@ -1,0 +1,250 @@
+// Helpers of the process, service and updater integration tests: private folders, a private
+// PLATFORM_ROOT, a second user account, programs started and ended by pid.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace proctest {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteText(const std::string &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+inline int CountOf(const std::string &text, const std::string &needle) {
+    int n = 0;
+    for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
+    return n;
+}
+
+// Key=value lines (the probe's report) as a map.
+inline std::map<std::string, std::string> ReadReport(const std::string &path) {
+    std::map<std::string, std::string> m;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            m[line.substr(0, eq)] = line.substr(eq + 1);
+        else if (!line.empty() && line.back() == '!')
+            m[line.substr(0, line.size() - 1)] = "<unset>";
+    }
+    return m;
+}
+
+inline bool WaitUntil(const std::function<bool()> &done, int ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+inline bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+// A process is gone when /proc has no live entry for it (a zombie counts as gone only for
+// processes that are not ours to reap).
+inline char ProcessState(pid_t pid) {
+    std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+inline bool ProcessGone(pid_t pid) {
+    char s = ProcessState(pid);
+    return s == 0 || s == 'Z' || s == 'X';
+}
+
+// A private folder, world-readable so that a second account can use what lies in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "proctest-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        path_ = mkdtemp(buf.data());
+        chmod(path_.c_str(), 0755);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string &path() const { return path_; }
+    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Copies a program (keeping it executable) and returns the copy's path.
+inline std::string CopyProgram(const std::string &from, const std::string &to) {
+    fs::create_directories(fs::path(to).parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    chmod(to.c_str(), 0755);
+    return to;
+}
+
+// Sets an environment variable for the test's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name) {
+        const char *old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// The second account the tests use for what a non-root caller or the logged-on user does.
+struct TestUser {
+    bool usable = false;
+    std::string name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string why;  // when not usable
+};
+
+// As root, the account "proc_tuser" (created without a home folder when missing). As another
+// user, no second account can be used to act with (switching needs root).
+inline TestUser SecondUser() {
+    TestUser u;
+    u.name = "proc_tuser";
+    if (geteuid() != 0) {
+        u.why = "not running as root: no second account can be switched to";
+        return u;
+    }
+    for (int attempt = 0; attempt < 20 && !getpwnam(u.name.c_str()); ++attempt) {
+        // Parallel test programs may race for the account files; useradd locks them.
+        std::system("useradd -M -N -s /usr/sbin/nologin proc_tuser >/dev/null 2>&1");
+        if (!getpwnam(u.name.c_str())) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    struct passwd *pw = getpwnam(u.name.c_str());
+    if (!pw) {
+        u.why = "the test account proc_tuser could not be created";
+        return u;
+    }
+    u.uid = pw->pw_uid;
+    u.gid = pw->pw_gid;
+    u.usable = true;
+    return u;
+}
+
+// Runs fn in a forked copy of this test process under another identity and returns its
+// result (0..255), or -1 when the child did not end normally.
+inline int RunAs(uid_t uid, gid_t gid, const std::function<int()> &fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(250);
+        int rc = fn();
+        std::fflush(nullptr);
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Programs the test started itself (by fork and exec), ended by pid when the test ends.
+class Started {
+public:
+    ~Started() {
+        for (pid_t pid : pids_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // Starts argv[0] with the given environment additions, optionally as another user.
+    pid_t Start(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {},
+                const TestUser *as = nullptr) {
+        std::vector<std::string> envStrings;
+        for (char **e = environ; *e; ++e) {
+            std::string entry(*e);
+            std::string name = entry.substr(0, entry.find('='));
+            if (!env.count(name)) envStrings.push_back(entry);
+        }
+        for (const auto &kv : env) envStrings.push_back(kv.first + "=" + kv.second);
+        std::vector<char *> args, envp;
+        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        for (auto &e : envStrings) envp.push_back(const_cast<char *>(e.c_str()));
+        envp.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) _exit(250);
+            execve(args[0], args.data(), envp.data());
+            _exit(127);
+        }
+        pids_.push_back(pid);
+        return pid;
+    }
+    // Waits for one of ours to end; its exit status, or -1 on time-out.
+    int Wait(pid_t pid, int ms = 10000) {
+        int status = 0;
+        bool done = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
+        if (!done) return -1;
+        for (auto it = pids_.begin(); it != pids_.end(); ++it)
+            if (*it == pid) {
+                pids_.erase(it);
+                break;
+            }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// Ends a process that is not our child (a service, a detached program) by pid at scope end.
+class KillAtEnd {
+public:
+    void Add(pid_t pid) { pids_.push_back(pid); }
+    ~KillAtEnd() {
+        for (pid_t pid : pids_)
+            if (pid > 0 && !ProcessGone(pid)) kill(pid, SIGKILL);
+    }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+}  // namespace proctest
