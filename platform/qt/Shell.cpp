@@ -590,15 +590,28 @@ int MessageBoxW(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT type) {
             QMessageBox::ButtonRole role;
         };
         std::vector<B> buttons;
+        auto add = [&buttons](int id, const char16_t *label, QMessageBox::ButtonRole role) {
+            buttons.push_back(B{id, label, role});
+        };
         switch (type & MB_TYPEMASK) {
-            case MB_OK: buttons = {{IDOK, u"确定", QMessageBox::AcceptRole}}; break;
-            case MB_OKCANCEL: buttons = {{IDOK, u"确定", QMessageBox::AcceptRole}, {IDCANCEL, u"取消", QMessageBox::RejectRole}}; break;
-            case MB_YESNO: buttons = {{IDYES, u"是(&Y)", QMessageBox::YesRole}, {IDNO, u"否(&N)", QMessageBox::NoRole}}; break;
-            case MB_YESNOCANCEL:
-                buttons = {{IDYES, u"是(&Y)", QMessageBox::YesRole}, {IDNO, u"否(&N)", QMessageBox::NoRole},
-                           {IDCANCEL, u"取消", QMessageBox::RejectRole}};
+            case MB_OK: add(IDOK, u"确定", QMessageBox::AcceptRole); break;
+            case MB_OKCANCEL:
+                add(IDOK, u"确定", QMessageBox::AcceptRole);
+                add(IDCANCEL, u"取消", QMessageBox::RejectRole);
                 break;
-            case MB_RETRYCANCEL: buttons = {{IDRETRY, u"重试(&R)", QMessageBox::AcceptRole}, {IDCANCEL, u"取消", QMessageBox::RejectRole}}; break;
+            case MB_YESNO:
+                add(IDYES, u"是(&Y)", QMessageBox::YesRole);
+                add(IDNO, u"否(&N)", QMessageBox::NoRole);
+                break;
+            case MB_YESNOCANCEL:
+                add(IDYES, u"是(&Y)", QMessageBox::YesRole);
+                add(IDNO, u"否(&N)", QMessageBox::NoRole);
+                add(IDCANCEL, u"取消", QMessageBox::RejectRole);
+                break;
+            case MB_RETRYCANCEL:
+                add(IDRETRY, u"重试(&R)", QMessageBox::AcceptRole);
+                add(IDCANCEL, u"取消", QMessageBox::RejectRole);
+                break;
             default: Gap("user", "message box button set " + std::to_string(type & MB_TYPEMASK)); return;
         }
         std::map<QAbstractButton *, int> ids;

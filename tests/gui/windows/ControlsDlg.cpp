@@ -123,6 +123,7 @@ ON_MESSAGE(WM_TEST_POSTED, OnTestPosted)
 ON_MESSAGE(WM_TEST_QUIT, OnTestQuit)
 ON_MESSAGE(WM_TEST_NESTED, OnTestNested)
 ON_MESSAGE(WM_TEST_TRAY, OnTray)
+ON_MESSAGE(WM_TEST_MSGBOX, OnTestMessageBox)
 END_MESSAGE_MAP()
 
 CControlsDlg::CControlsDlg() : CDialogEx(IDD_CONTROLS), m_btnSkin(IDB_SKIN, IDB_SKIN_DISABLED) {
@@ -239,5 +240,11 @@ LRESULT CControlsDlg::OnTray(WPARAM wParam, LPARAM lParam) {
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, pt.x, pt.y, this);
         menu.DestroyMenu();
     }
+    return 0;
+}
+
+LRESULT CControlsDlg::OnTestMessageBox(WPARAM, LPARAM) {
+    int r = MessageBox(L"点击确定【退出】，点击取消【显示到系统托盘区】", L"提示", MB_OKCANCEL);
+    Log().Add("message box " + std::to_string(r));
     return 0;
 }

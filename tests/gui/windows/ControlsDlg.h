@@ -64,6 +64,7 @@ private:
 #define WM_TEST_QUIT (WM_APP + 3)
 #define WM_TEST_NESTED (WM_APP + 4)
 #define WM_TEST_TRAY (WM_USER + 100)
+#define WM_TEST_MSGBOX (WM_APP + 5)
 
 class CControlsDlg : public CDialogEx {
 public:
@@ -95,5 +96,6 @@ protected:
     afx_msg LRESULT OnTestQuit(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTestNested(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTray(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTestMessageBox(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };

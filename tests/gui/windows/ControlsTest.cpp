@@ -169,3 +169,71 @@ TEST(ControlsDialog, RealInputReachesTheHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog that hides itself at its first background erase, before anything is seen,
+// as a program that waits in the tray does.
+class CHiddenAtFirstEraseDlg : public CControlsDlg {
+public:
+    int m_nErases = 0;
+
+protected:
+    afx_msg BOOL OnEraseBkgnd(CDC *pDC) {
+        if (m_nErases++ == 0) {
+            ShowWindow(SW_HIDE);
+            return TRUE;
+        }
+        return CControlsDlg::OnEraseBkgnd(pDC);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHiddenAtFirstEraseDlg, CControlsDlg)
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+TEST(ControlsDialog, HidesAtFirstEraseAndShowsWhenAsked) {
+    CHiddenAtFirstEraseDlg dlg;
+    std::thread worker([&] {
+        EXPECT_TRUE(WaitFor([&] { return dlg.m_nErases > 0; }, 10000)) << "never erased";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+        ::ShowWindow(dlg.m_hWnd, SW_SHOWNORMAL);
+        EXPECT_TRUE(WaitFor([&] { return dlg.m_nErases > 1; })) << "not painted when shown again";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+        QImage shot = Screenshot("controls_shown_again");
+        EXPECT_EQ(At(shot, kX + 17, kY + 18), kSkin);
+        ::PostMessage(dlg.m_hWnd, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    worker.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlsDialog, MessageBoxAnswersOkAndCancel) {
+    CControlsDlg dlg;
+    Log().Clear();
+    RunWithScript(dlg, [](CDialog &d) {
+        struct Row {
+            const char *keys;
+            const char *logged;
+        } rows[] = {{"Escape", "message box 2"}, {"Return", "message box 1"}};
+        for (const Row &row : rows) {
+            ::PostMessage(d.m_hWnd, WM_TEST_MSGBOX, 0, 0);
+            HWND before = d.m_hWnd;
+            EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(before); })) << "the owner stays enabled";
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            Screenshot(std::string("message_box_") + row.keys);
+            Xdo(std::string("key ") + row.keys);
+            EXPECT_TRUE(WaitFor([&] { return Log().Has(row.logged); })) << row.keys;
+            EXPECT_TRUE(::IsWindowEnabled(d.m_hWnd));
+        }
+    });
+}
+
+}  // namespace
