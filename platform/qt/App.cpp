@@ -18,11 +18,13 @@ namespace standin::ui {
 bool TimerMessageLive(HWND hwnd, UINT_PTR id);
 
 namespace {
+// The tables are never destroyed: a program may end with exit() from any thread
+// while windows still exist, and static destructors must not race the user-interface thread.
 std::once_flag g_appOnce;
 QApplication *g_app = nullptr;
 std::atomic<DWORD> g_uiThread{0};
 QObject *g_dispatcher = nullptr;
-std::vector<QEventLoop *> g_loops;
+std::vector<QEventLoop *> &g_loops = *new std::vector<QEventLoop *>;
 bool g_quit = false;
 int g_quitCode = 0;
 

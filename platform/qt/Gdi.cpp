@@ -53,9 +53,11 @@ struct Dc {
     std::recursive_mutex lock;
 };
 
+// The tables are never destroyed: a program may end with exit() from any thread
+// while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_lock;
-std::unordered_map<uintptr_t, std::shared_ptr<Obj>> g_objs;
-std::unordered_map<uintptr_t, std::shared_ptr<Dc>> g_dcs;
+std::unordered_map<uintptr_t, std::shared_ptr<Obj>> &g_objs = *new std::unordered_map<uintptr_t, std::shared_ptr<Obj>>;
+std::unordered_map<uintptr_t, std::shared_ptr<Dc>> &g_dcs = *new std::unordered_map<uintptr_t, std::shared_ptr<Dc>>;
 uintptr_t g_nextObj = 0x20000;
 uintptr_t g_nextDc = 0x30000;
 

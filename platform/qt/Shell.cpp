@@ -35,8 +35,10 @@ struct IconObj {
     int shape = Qt::ArrowCursor;
 };
 
+// The tables are never destroyed: a program may end with exit() from any thread
+// while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_lock;
-std::map<uintptr_t, IconObj> g_icons;
+std::map<uintptr_t, IconObj> &g_icons = *new std::map<uintptr_t, IconObj>;
 uintptr_t g_nextIcon = 0x40000;
 std::map<std::pair<int, UINT>, HICON> g_loaded;  // (kind, id) -> shared handle
 
@@ -248,7 +250,7 @@ struct MenuObj {
     std::vector<MenuItem> items;
     bool system = false;
 };
-std::map<uintptr_t, MenuObj> g_menus;
+std::map<uintptr_t, MenuObj> &g_menus = *new std::map<uintptr_t, MenuObj>;
 uintptr_t g_nextMenu = 0x50000;
 
 MenuObj *GetMenu(HMENU h) {
@@ -641,7 +643,7 @@ struct TrayEntry {
     NOTIFYICONDATAW data{};
     QSystemTrayIcon *icon = nullptr;
 };
-std::map<std::pair<HWND, UINT>, TrayEntry> g_tray;
+std::map<std::pair<HWND, UINT>, TrayEntry> &g_tray = *new std::map<std::pair<HWND, UINT>, TrayEntry>;
 
 void Notify(HWND hwnd, UINT msg, UINT id, UINT mouse) {
     if (msg) PostMessageW(hwnd, msg, WPARAM(id), LPARAM(mouse));

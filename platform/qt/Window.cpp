@@ -23,8 +23,10 @@
 namespace standin::ui {
 
 namespace {
+// The tables are never destroyed: a program may end with exit() from any thread
+// while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_tableLock;
-std::map<HWND, std::unique_ptr<Window>> g_windows;
+std::map<HWND, std::unique_ptr<Window>> &g_windows = *new std::map<HWND, std::unique_ptr<Window>>;
 uintptr_t g_nextHwnd = 0x100000;
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
@@ -37,11 +39,11 @@ struct PaintState {
     QPainter *painter;
     QRect clip;
 };
-std::map<HWND, PaintState> g_painting;
+std::map<HWND, PaintState> &g_painting = *new std::map<HWND, PaintState>;
 
 QEvent *g_inputEvent = nullptr;
 QWidget *g_inputWidget = nullptr;
-std::vector<MSG> g_msgStack;
+std::vector<MSG> &g_msgStack = *new std::vector<MSG>;
 
 constexpr uintptr_t kForeignTag = uintptr_t(1) << 40;
 
@@ -558,7 +560,7 @@ void SetDefId(HWND hwnd, int id) {
 }
 
 namespace {
-std::vector<QEventLoop *> g_waitLoops;
+std::vector<QEventLoop *> &g_waitLoops = *new std::vector<QEventLoop *>;
 }
 
 void WakeLoops() {

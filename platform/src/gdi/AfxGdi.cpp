@@ -9,10 +9,12 @@
 #include "kernel/standin.h"
 
 namespace {
+// The tables are never destroyed: a program may end with exit() from any thread
+// while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_lock;
-std::map<HDC, CDC *> g_permanentDcs;
-std::map<HDC, std::unique_ptr<CDC>> g_tempDcs;
-std::map<HGDIOBJ, std::unique_ptr<CGdiObject>> g_tempObjects;
+std::map<HDC, CDC *> &g_permanentDcs = *new std::map<HDC, CDC *>;
+std::map<HDC, std::unique_ptr<CDC>> &g_tempDcs = *new std::map<HDC, std::unique_ptr<CDC>>;
+std::map<HGDIOBJ, std::unique_ptr<CGdiObject>> &g_tempObjects = *new std::map<HGDIOBJ, std::unique_ptr<CGdiObject>>;
 
 template <class T>
 T *TempObject(HGDIOBJ h) {

@@ -15,10 +15,12 @@ using namespace standin::user;
 
 namespace {
 
+// The tables are never destroyed: a program may end with exit() from any thread
+// while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_mapLock;
-std::map<HWND, CWnd *> g_permanent;
-std::map<HWND, std::unique_ptr<CWnd>> g_temporary;
-std::map<HMENU, std::unique_ptr<CMenu>> g_tempMenus;
+std::map<HWND, CWnd *> &g_permanent = *new std::map<HWND, CWnd *>;
+std::map<HWND, std::unique_ptr<CWnd>> &g_temporary = *new std::map<HWND, std::unique_ptr<CWnd>>;
+std::map<HMENU, std::unique_ptr<CMenu>> &g_tempMenus = *new std::map<HMENU, std::unique_ptr<CMenu>>;
 CWinApp *g_app = nullptr;
 bool g_controlContainer = false;
 
