@@ -1,8 +1,9 @@
-// bench_digest file|transform PATH: prints the lower-case MD5 of PATH.
+// bench_digest file|transform|reads PATH: prints the lower-case MD5 of PATH.
 //   file       CMD5Checksum::DigestFile, as the updater checks a package (1024-byte reads
 //              through CFile)
 //   transform  the same context fed from 64 KiB read(2) pieces, to tell the cost of the
 //              transform from the cost of the small reads
+//   reads      only the 1024-byte CFile reads of DigestFile, no digest; prints the length
 #include "MD5Checksum.h"
 
 #include <fcntl.h>
@@ -34,7 +35,7 @@ public:
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_digest file|transform PATH\n");
+        std::fprintf(stderr, "usage: bench_digest file|transform|reads PATH\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -49,6 +50,14 @@ int main(int argc, char **argv) {
         if (fd < 0) return 1;
         result = BenchContext().DigestOf(fd);
         close(fd);
+    } else if (mode == "reads") {
+        std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
+        CFile file;
+        if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite)) return 1;
+        BYTE piece[1024];
+        unsigned long long total = 0;
+        for (UINT n; (n = file.Read(piece, sizeof piece)) > 0;) total += n;
+        result = std::to_string(total);
     } else {
         return 2;
     }

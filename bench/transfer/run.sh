@@ -2,7 +2,7 @@
 # Side-by-side figures for bench/README.md:
 #   bench/transfer/run.sh [BUILD_DIR] [ROUNDS]
 # Digest of a 256 MiB file: DigestFile vs md5sum vs openssl md5 (and our transform fed
-# from large reads). Download of the same 256 MiB from demo_service on loopback:
+# from large reads, and the 1024-byte reads without any digest). Download of the same 256 MiB from demo_service on loopback:
 # CHttpDownload vs the curl command writing to a file. Rounds are interleaved; the median
 # wall time of each contender is reported with its peak resident memory.
 set -euo pipefail
@@ -22,14 +22,14 @@ head -c $SIZE /dev/urandom > "$WORK/package.bin"
 cat "$WORK/package.bin" > /dev/null   # every contender reads from the page cache
 EXPECTED=$(md5sum "$WORK/package.bin" | cut -c1-32)
 
-# run NAME CMD...: one timed run; appends "seconds peak_kib" to $WORK/NAME.
+# run NAME CMD...: one timed run; appends "wall_us peak_kib cpu_s" to $WORK/NAME.
 run() {
   local name=$1; shift
   local t0 t1
   t0=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$WORK/rss" "$@" > "$WORK/out" 2>/dev/null
+  /usr/bin/time -f "%M %U %S" -o "$WORK/rss" "$@" > "$WORK/out" 2>/dev/null
   t1=$(date +%s%N)
-  echo "$(( (t1 - t0) / 1000 )) $(cat "$WORK/rss")" >> "$WORK/$name"
+  echo "$(( (t1 - t0) / 1000 )) $(awk '{ print $1, $2 + $3 }' "$WORK/rss")" >> "$WORK/$name"
 }
 check_digest() {
   [ "$(cut -c1-32 "$WORK/out")" = "$EXPECTED" ] || { echo "wrong digest from $1" >&2; exit 1; }
@@ -49,28 +49,31 @@ for _ in $(seq "$ROUNDS"); do
   run md5sum md5sum "$WORK/package.bin"; check_digest md5sum
   run openssl openssl md5 -r "$WORK/package.bin"; check_digest openssl
   run transform "$BUILD/bench/transfer/bench_digest" transform "$WORK/package.bin"; check_digest transform
+  run reads "$BUILD/bench/transfer/bench_digest" reads "$WORK/package.bin"
   run download "$BUILD/bench/transfer/bench_download" "$URL" "$WORK/got.bin"; check_download CHttpDownload
   run curl curl -s -o "$WORK/got.bin" "$URL"; check_download curl
 done
 
-# median NAME: "seconds MiB/s peak_MiB"
+# median NAME: "seconds MiB/s peak_MiB cpu_seconds" (the run of median wall time)
 median() {
   sort -n "$WORK/$1" | awk -v n="$ROUNDS" -v size=$SIZE 'NR == int((n + 1) / 2) {
-    s = $1 / 1e6; printf "%.3f %.0f %.1f\n", s, size / 1048576 / s, $2 / 1024 }'
+    s = $1 / 1e6; printf "%.3f %.0f %.1f %.2f\n", s, size / 1048576 / s, $2 / 1024, $3 }'
 }
 row() {  # row LABEL NAME PEER
   local m p
   m=($(median "$2")); p=($(median "$3"))
-  printf "| %s | %s s | %s MiB/s | %s MiB | %.2f x |\n" "$1" "${m[0]}" "${m[1]}" "${m[2]}" \
-    "$(awk -v a="${m[0]}" -v b="${p[0]}" 'BEGIN { print b / a }')"
+  printf "| %s | %s s | %s MiB/s | %s s | %s MiB | %.2f x |\n" "$1" "${m[0]}" "${m[1]}" "${m[3]}" \
+    "${m[2]}" "$(awk -v a="${m[0]}" -v b="${p[0]}" 'BEGIN { print b / a }')"
 }
-echo "256 MiB, $ROUNDS rounds, median; speed relative to the peer named in the first row of each block"
+echo "256 MiB, $ROUNDS rounds, median wall time; speed relative to the peer of each block;"
+echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 echo
-echo "| contender | wall time | throughput | peak RSS | speed vs peer |"
-echo "|---|---|---|---|---|"
+echo "| contender | wall time | throughput | CPU (user+sys) | peak RSS | speed vs peer |"
+echo "|---|---|---|---|---|---|"
 row "md5sum (peer)" md5sum md5sum
 row "CMD5Checksum::DigestFile" digestfile md5sum
 row "openssl md5" openssl md5sum
 row "our transform, 64 KiB reads" transform md5sum
+row "DigestFile's 1024-byte reads alone" reads md5sum
 row "curl -o FILE (peer)" curl curl
 row "CHttpDownload::Download" download curl

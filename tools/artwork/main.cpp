@@ -17,6 +17,7 @@
 //   line <x1> <y1> <x2> <y2> <colour> <pen width>
 //   cross <x> <y> <w> <h> <colour> <pen width>          the two diagonals of the box
 //   ellipse <x> <y> <w> <h> <colour>                    filled ellipse
+//   stripes <x> <y> <w> <h> <width> <colour> <colour>   vertical stripes, alternating
 //   text <x> <y> <w> <h> <colour> <pixel size> <left|center|right> <normal|bold> "label"
 // Labels use the installed CJK font (WenQuanYi Zen Hei), so Chinese texts draw at build
 // time without a desktop.
@@ -316,6 +317,16 @@ int main(int argc, char **argv) {
                     p.setPen(Qt::NoPen);
                     p.setBrush(c);
                     p.drawEllipse(r);
+                };
+            } else if (cmd == "stripes") {
+                a.need(8);
+                QRect r(a.num(1), a.num(2), a.num(3), a.num(4));
+                int sw = a.num(5);
+                if (sw <= 0) fail(where, "stripe width must be positive");
+                QColor c1 = a.colour(6), c2 = a.colour(7);
+                pic.steps << [r, sw, c1, c2](QPainter &p) {
+                    for (int x = r.left(), i = 0; x <= r.right(); x += sw, ++i)
+                        p.fillRect(QRect(x, r.top(), qMin(sw, r.right() + 1 - x), r.height()), i % 2 ? c2 : c1);
                 };
             } else if (cmd == "text") {
                 a.need(10);

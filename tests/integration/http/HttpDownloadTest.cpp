@@ -296,6 +296,20 @@ TEST_P(DownloadProgressTest, TotalsAndReceivedCounts) {
 INSTANTIATE_TEST_SUITE_P(Progress, DownloadProgressTest, ::testing::ValuesIn(kProgressCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The window's percentage lives on these reports: they keep coming while the body pauses,
+// not only when data arrives.
+TEST_F(DownloadTest, ProgressKeepsComingWhileTheBodyPauses) {
+    const uint32_t piece = 4096;
+    WritePackage(Pattern(2 * piece));
+    s_service->SetPackageMode("mode=slow&piece=4096&delay=2500");
+    CHttpDownload download;
+    ASSERT_EQ(RunDownload(download, s_service->WideUrl("/vlt/apps/veltro.exe")), 1u);
+    std::lock_guard<std::mutex> guard(g_hooks.lock);
+    size_t duringPause = 0;
+    for (const auto &p : g_hooks.progress) duringPause += p.received == piece ? 1 : 0;
+    EXPECT_GE(duringPause, 2u);
+}
+
 TEST_F(DownloadTest, SecondDownloadTruncatesTheFile) {
     CHttpDownload download;
     ASSERT_EQ(RunDownload(download, s_service->WideUrl("/vlt/apps/veltro.exe")), 1u);

@@ -1,0 +1,130 @@
+// Start-up: one copy per machine, and a manifest that cannot be used ends the program
+// without a sign.
+#include <filesystem>
+#include <ostream>
+#include <fstream>
+
+#include "Fixture.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kRefused[] = "tovik.exe进程已经存在";
+
+struct OtherCopy {
+    const char* name;
+    const char* image;  // image name of the process that runs before the updater starts
+    bool counts;        // whether it keeps the updater from starting
+};
+
+// Rows print as their names in test listings.
+void PrintTo(const OtherCopy& row, std::ostream* out) { *out << row.name; }
+
+class SingleCopy : public UpdaterTableTest<OtherCopy> {};
+
+TEST_P(SingleCopy, RefusesWhileAnImageNameContainsTovikExe) {
+    const OtherCopy& row = GetParam();
+    world->Build();
+    world->StartDisplay();
+    world->StartService();
+    if (std::string(row.image) == "tovik.exe") {
+        world->StartTovik();
+        ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在启动") == 1; }, 20s)) << world->Log();
+    } else {
+        fs::copy_file("/bin/sleep", world->Dir() + "/tools/" + row.image);
+        world->StartProgram({world->Dir() + "/tools/" + row.image, "120"});
+        ASSERT_TRUE(WaitUntil([&] { return !world->ProcessesNamed(row.image).empty(); }, 5s));
+    }
+
+    Exit second = world->RunFor({world->Install() + "/updater/tovik.exe", "--ignored", "arguments"}, 20s);
+    if (row.counts) {
+        ASSERT_TRUE(second.exited) << "the refused copy must end by itself";
+        EXPECT_FALSE(second.signalled);
+        EXPECT_EQ(1, Count(world->Log(), kRefused)) << world->Log();
+        EXPECT_NE(std::string::npos, world->Log().find(std::string("ERROR:Tovik(")));
+        EXPECT_FALSE(world->WindowShown(kWindowTitle));
+        if (std::string(row.image) == "tovik.exe") {
+            EXPECT_FALSE(world->WaitTovik(0ms).exited) << "the first copy is not told";
+        } else {
+            EXPECT_FALSE(Exists(world->Install() + "/backup")) << "the refused copy does nothing";
+        }
+    } else {
+        EXPECT_FALSE(second.exited) << "a copy that is not refused waits in the tray";
+        EXPECT_EQ(0, Count(world->Log(), kRefused)) << world->Log();
+        EXPECT_EQ(1, Count(world->Log(), "正在启动"));
+        EXPECT_TRUE(Exists(world->Install() + "/backup/OrloClient_1001/bin/orlo_manager.exe"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, SingleCopy,
+                         testing::Values(OtherCopy{"RunningCopy", "tovik.exe", true},
+                                         OtherCopy{"NameContainsIt", "oldtovik.exe", true},
+                                         OtherCopy{"OtherLetterCase", "TOVIK.EXE", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadManifest {
+    const char* name;
+    const char* text;  // nullptr: no manifest file at all
+};
+
+// Rows print as their names in test listings.
+void PrintTo(const BadManifest& row, std::ostream* out) { *out << row.name; }
+
+class UnusableManifest : public UpdaterTableTest<BadManifest> {};
+
+TEST_P(UnusableManifest, EndsWithExitCodeZeroShowingAndWritingNothing) {
+    const BadManifest& row = GetParam();
+    std::string file = std::string(TEST_BINARY_DIR) + "/manifests/" + row.name + ".json";
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file) << (row.text ? row.text : "");
+    world->Build({"--manifest", file});
+    if (row.text == nullptr)
+        fs::remove(world->Dir() + "/home/.config/orlo/update.ini");
+    world->StartDisplay();
+    world->StartService();
+
+    world->StartTovik();
+    Exit end = world->WaitTovik(20s);
+    ASSERT_TRUE(end.exited);
+    EXPECT_FALSE(end.signalled);
+    EXPECT_EQ(0, end.code);
+    // The start record is the only one: nothing about the manifest, no backup, no request.
+    std::string log = world->Log();
+    EXPECT_EQ(1, Count(log, "[(")) << log;
+    EXPECT_EQ(1, Count(log, "正在启动")) << log;
+    EXPECT_FALSE(Exists(world->Install() + "/backup"));
+    EXPECT_TRUE(world->Requests().empty());
+    EXPECT_EQ("1.0.0.1", world->InstalledVersion());
+}
+
+const char kFine[] = R"({"hash": "0123", "newver": "2.0.0.1", "apppath": "C:\\Program Files\\Orlo Client"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, UnusableManifest,
+    testing::Values(BadManifest{"Missing", nullptr},
+                    BadManifest{"SyntaxError", R"({"apppath": "C:\\Program Files\\Orlo Client", )"},
+                    BadManifest{"SizeAsText",
+                                R"({"nSize": "1234", "apppath": "C:\\Program Files\\Orlo Client"})"},
+                    BadManifest{"VersionAsNumber", R"({"newver": 2, "apppath": "C:\\Program Files\\Orlo Client"})"},
+                    BadManifest{"TopLevelArray", R"([{"apppath": "C:\\Program Files\\Orlo Client"}])"},
+                    BadManifest{"EmptyAppPath", R"({"newver": "2.0.0.1", "apppath": ""})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same world with a usable manifest starts and waits: the failures above are the
+// manifest's, not the world's.
+TEST_F(UpdaterTest, UsableManifestOfTheSameWorldStarts) {
+    std::string file = std::string(TEST_BINARY_DIR) + "/manifests/Fine.json";
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file) << kFine;
+    world->Build({"--manifest", file});
+    world->StartDisplay();
+    world->StartService();
+    world->StartTovik();
+    EXPECT_FALSE(world->WaitTovik(5s).exited);
+    EXPECT_TRUE(Exists(world->Install() + "/backup/OrloClient_1001/config/version.sys"));
+}
+
+}  // namespace
+}  // namespace e2e

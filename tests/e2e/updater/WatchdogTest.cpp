@@ -1,0 +1,41 @@
+// The silent mode's watchdog: an installer that never ends is ended after 300 000 ms.
+// Its own program, so that this one slow test starts first and overlaps all the others.
+#include "Fixture.h"
+#include "SilentLog.h"
+
+namespace e2e {
+namespace {
+
+// The installer hangs on its first run: the watchdog ends it after 300 000 ms, its late
+// outcome does not count, and the next run completes the update.
+TEST_F(UpdaterTest, SilentWatchdogEndsAHangingInstaller) {
+    world->Build({"--mode", "force", "--behaviour", "hang-once"});
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    Exit end = world->WaitTovik(480s);
+    std::string log = world->Log();
+    ASSERT_TRUE(end.exited) << log;
+    EXPECT_EQ(0, end.code);
+    EXPECT_FALSE(end.signalled);
+    EXPECT_EQ("2.0.0.1", world->InstalledVersion());
+    EXPECT_EQ(2u, InstallerRuns(*world).size());
+    int first = SecondOf(log, "安装第1次"), second = SecondOf(log, "安装第2次");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0) << log;
+    int waited = (second - first + 86400) % 86400;
+    EXPECT_GE(waited, 299);
+    EXPECT_LE(waited, 330);
+    // The ended run is a failure whose outcome is set aside; only the second run succeeded.
+    ExpectInOrder(log, {"安装第1次", "安装第2次", "安装成功", "orlo_service.exe启动成功"});
+    ExpectInOrder(log, {"安装第1次", "安装失败"});
+    EXPECT_EQ(1, Count(log, "安装失败"));
+    EXPECT_EQ(1, Count(log, "已放弃的安装结果被忽略"));
+    EXPECT_EQ(1, Count(log, "安装成功"));
+    EXPECT_EQ(1, world->RequestCount(kReportGet));
+    EXPECT_TRUE(world->ServiceRunning());
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,437 @@
+#include "World.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+const char kInstallRel[] = "/root/drive_c/Program Files/Orlo Client";
+
+std::mutex g_childrenLock;
+std::set<pid_t> g_children;
+
+void Track(pid_t pid) {
+    std::lock_guard<std::mutex> hold(g_childrenLock);
+    g_children.insert(pid);
+}
+
+std::string BuildDir() { return TEST_BUILD_DIR; }
+std::string SourceDir() { return TEST_SOURCE_DIR; }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void ReapOrphans() {
+    // As the namespace's first process this program inherits every orphan (the product's
+    // programs, the service); their zombies would linger in the process list.
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        pid_t pid = std::stoi(name);
+        {
+            std::lock_guard<std::mutex> hold(g_childrenLock);
+            if (g_children.count(pid))
+                continue;
+        }
+        std::string stat = ReadFile("/proc/" + name + "/stat");
+        size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
+            waitpid(pid, nullptr, WNOHANG);
+    }
+}
+
+bool InPrivateNamespaces() { return getenv("TOVIK_E2E_NAMESPACES") != nullptr; }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path) { return fs::exists(path); }
+
+int Count(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+        ++n;
+    return n;
+}
+
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit, std::chrono::milliseconds step) {
+    auto end = Clock::now() + limit;
+    for (;;) {
+        if (ready())
+            return true;
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+World::World(const std::string& name) {
+    m_dir = std::string(TEST_BINARY_DIR) + "/worlds/" + name;
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+}
+
+World::~World() { EndAll(); }
+
+void World::EndAll() {
+    // Only what this world started, by id; the namespace ends the rest with the test.
+    for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
+        if (*it == m_tovik && m_tovikExit.exited)
+            continue;
+        kill(*it, SIGKILL);
+        waitpid(*it, nullptr, 0);
+    }
+    m_started.clear();
+}
+
+std::map<std::string, std::string> World::Environment() const {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        size_t eq = kv.find('=');
+        if (eq != std::string::npos)
+            env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    env["PLATFORM_ROOT"] = m_dir + "/root";
+    env["HOME"] = m_dir + "/home";
+    env["XDG_CONFIG_HOME"] = m_dir + "/home/.config";
+    env["PATH"] = m_dir + "/tools:" + env["PATH"];
+    env["LANG"] = "C.UTF-8";
+    env["LC_ALL"] = "C.UTF-8";
+    env.erase("DBUS_SESSION_BUS_ADDRESS");
+    env.erase("SESSION_MANAGER");
+    if (!m_display.empty())
+        env["DISPLAY"] = m_display;
+    else
+        env.erase("DISPLAY");
+    return env;
+}
+
+pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& output, bool track) {
+    std::vector<std::string> envStrings;
+    for (const auto& [k, v] : Environment())
+        envStrings.push_back(k + "=" + v);
+    std::vector<char*> args, envp;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+            close(out);
+        }
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        execvpe(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    Track(pid);
+    if (track)
+        m_started.push_back(pid);
+    return pid;
+}
+
+int World::Run(const std::vector<std::string>& argv, std::string* output) {
+    std::string out = m_dir + "/run.out";
+    fs::remove(out);
+    pid_t pid = Spawn(argv, out, false);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (output)
+        *output = ReadFile(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void World::Build(const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {SourceDir() + "/testbed/scenarios/scenario", "build", BuildDir(), m_dir};
+    argv.insert(argv.end(), options.begin(), options.end());
+    std::string output;
+    if (Run(argv, &output) != 0)
+        throw std::runtime_error("scenario build failed: " + output);
+}
+
+void World::StartProduct() {
+    std::string output;
+    if (Run({SourceDir() + "/testbed/scenarios/scenario", "start", BuildDir(), m_dir}, &output) != 0)
+        throw std::runtime_error("scenario start failed: " + output);
+}
+
+void World::StartDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    Track(pid);
+    m_started.push_back(pid);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+        throw std::runtime_error("Xvfb did not start");
+    m_display = ":" + number;
+    // The notification area the updater's icon lives in, at the bottom right of the screen.
+    Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
+           "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent", "false", "--tint", "0xd0d0d0",
+           "--expand", "false"},
+          m_dir + "/trayer.out");
+    std::string out;
+    WaitUntil([&] { return Run({"xdotool", "search", "--class", "trayer"}, &out) == 0; }, 10s);
+}
+
+void World::StartService() {
+    std::string out = m_dir + "/service.out";
+    Spawn({BuildDir() + "/testbed/service/demo_service", "--port", "80", "--package", m_dir + "/package/veltro.exe",
+           "--log", m_dir + "/service-requests.log"},
+          out);
+    if (!WaitUntil([&] { return ReadFile(out).find("listening 127.0.0.1:80") != std::string::npos; }, 10s))
+        throw std::runtime_error("demo_service did not start: " + ReadFile(out));
+}
+
+void World::SetPackageMode(const std::string& mode) {
+    std::string out;
+    if (Run({"curl", "-sf", "http://127.0.0.1:80/_testbed/package?mode=" + mode}, &out) != 0)
+        throw std::runtime_error("package mode " + mode + " refused: " + out);
+}
+
+std::vector<std::string> World::Requests() {
+    std::string out;
+    Run({"curl", "-sf", "http://127.0.0.1:80/_testbed/requests"}, &out);
+    return Lines(out);
+}
+
+int World::RequestCount(const std::string& line) {
+    int n = 0;
+    for (const auto& r : Requests())
+        n += r == line ? 1 : 0;
+    return n;
+}
+
+pid_t World::StartTovik() {
+    m_tovikExit = Exit();
+    m_tovik = Spawn({Install() + "/updater/tovik.exe"}, m_dir + "/tovik.out");
+    return m_tovik;
+}
+
+pid_t World::StartProgram(const std::vector<std::string>& argv) {
+    return Spawn(argv, m_dir + "/programs.out");
+}
+
+Exit World::RunFor(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    pid_t pid = Spawn(argv, m_dir + "/programs.out");
+    Exit result;
+    auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            result.exited = true;
+            result.signalled = WIFSIGNALED(status);
+            result.code = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
+            m_started.erase(std::remove(m_started.begin(), m_started.end(), pid), m_started.end());
+            return result;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return result;
+}
+
+Exit World::WaitTovik(std::chrono::milliseconds limit) {
+    if (m_tovikExit.exited)
+        return m_tovikExit;
+    auto end = Clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(m_tovik, &status, WNOHANG);
+        if (done == m_tovik) {
+            m_tovikExit.exited = true;
+            m_tovikExit.signalled = WIFSIGNALED(status);
+            m_tovikExit.code = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
+            return m_tovikExit;
+        }
+        if (Clock::now() >= end)
+            return m_tovikExit;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+std::string World::Install() const { return m_dir + kInstallRel; }
+
+std::string World::UpdateLog() const {
+    char date[16];
+    time_t now = time(nullptr);
+    strftime(date, sizeof date, "%Y%m%d", localtime(&now));
+    return Install() + "/log/update" + date + ".txt";
+}
+
+std::string World::InstalledVersion() const {
+    std::string text = ReadFile(Install() + "/config/version.sys");
+    size_t at = text.find("InnerVersion=");
+    if (at == std::string::npos)
+        return "";
+    return Trim(text.substr(at + 13, text.find_first_of("\r\n", at) - at - 13));
+}
+
+std::vector<pid_t> World::ProcessesNamed(const std::string& image) {
+    std::vector<pid_t> pids;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code error;
+        fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+        if (!error && exe.filename() == image)
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+uid_t World::UidOf(pid_t pid) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Uid:", 0) == 0)
+            return static_cast<uid_t>(std::stoul(line.substr(4)));
+    return static_cast<uid_t>(-1);
+}
+
+bool World::ServiceRunning() {
+    std::string out;
+    Run({"sc", "query", "orlo_service"}, &out);
+    return out.find("RUNNING") != std::string::npos;
+}
+
+std::vector<std::string> World::VisibleWindows(const std::string& title) {
+    std::string out;
+    Run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out);
+    return Lines(out);
+}
+
+bool World::WaitWindow(const std::string& title, bool shown, std::chrono::milliseconds limit) {
+    return WaitUntil([&] { return WindowShown(title) == shown; }, limit, 200ms);
+}
+
+World::Box World::Geometry(const std::string& window) {
+    std::string out;
+    Run({"xdotool", "getwindowgeometry", "--shell", window}, &out);
+    Box box;
+    for (const auto& line : Lines(out)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq);
+        int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") box.x = value;
+        if (key == "Y") box.y = value;
+        if (key == "WIDTH") box.width = value;
+        if (key == "HEIGHT") box.height = value;
+    }
+    return box;
+}
+
+void World::ClickDialogUnits(const std::string& window, int x, int y) {
+    Box box = Geometry(window);
+    ClickAt(box.x + x * 6 / 4, box.y + y * 13 / 8);
+}
+
+void World::ClickAt(int x, int y, int button) {
+    Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    std::this_thread::sleep_for(150ms);
+    Run({"xdotool", "click", std::to_string(button)});
+}
+
+void World::Key(const std::string& window, const std::string& key) {
+    Run({"xdotool", "windowactivate", "--sync", window});
+    Run({"xdotool", "windowfocus", "--sync", window});
+    std::this_thread::sleep_for(150ms);
+    Run({"xdotool", "key", "--window", window, key});
+}
+
+bool World::TrayIconCentre(int& x, int& y) {
+    std::string out;
+    if (Run({"xdotool", "search", "--onlyvisible", "--class", "trayer"}, &out) != 0)
+        return false;
+    for (const auto& id : Lines(out)) {
+        Box box = Geometry(id);
+        if (box.width >= 8 && box.height >= 8) {
+            x = box.x + box.width / 2;
+            y = box.y + box.height / 2;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string World::Screenshot(const std::string& name) {
+    std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
+    fs::create_directories(dir);
+    std::string path = dir + "/" + name + ".png";
+    Run({"import", "-window", "root", path});
+    return path;
+}
+
+}  // namespace e2e

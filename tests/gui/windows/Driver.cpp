@@ -1,0 +1,61 @@
+#include "Driver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+CWinApp theTestApp;
+
+bool WaitFor(const std::function<bool()> &cond, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return cond();
+}
+
+INT_PTR RunWithScript(CDialog &dlg, const std::function<void(CDialog &)> &script) {
+    std::thread worker([&] {
+        bool shown = WaitFor([&] { return dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd); }, 10000);
+        EXPECT_TRUE(shown) << "the dialog never showed";
+        if (shown) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first paint
+            script(dlg);
+        }
+        // Whatever the script did, the dialog must end so the test ends.
+        if (dlg.m_hWnd) ::PostMessage(dlg.m_hWnd, WM_CLOSE, 0, 0);
+    });
+    theTestApp.m_pMainWnd = &dlg;
+    INT_PTR r = dlg.DoModal();
+    theTestApp.m_pMainWnd = nullptr;
+    worker.join();
+    return r;
+}
+
+void Xdo(const std::string &args) {
+    std::string cmd = "xdotool " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+QImage Screenshot(const std::string &name) {
+    std::string path = std::string(TEST_BINARY_DIR) + "/" + name + ".png";
+    std::string cmd = "import -window root png:" + path;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    QImage img(QString::fromStdString(path));
+    EXPECT_FALSE(img.isNull()) << path;
+    return img;
+}
+
+COLORREF At(const QImage &shot, int x, int y) {
+    QRgb c = shot.pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+RECT WindowRectOf(HWND h) {
+    RECT r{};
+    ::GetWindowRect(h, &r);
+    return r;
+}

@@ -1,0 +1,24 @@
+// Helpers of the window tests: run a dialog modally on the main (user-interface) thread
+// while a script drives it from a worker thread like a user would (xdotool, screenshots).
+#pragma once
+#include <afxwin.h>
+
+#include <QImage>
+
+#include <functional>
+#include <string>
+
+#include "ControlsDlg.h"
+
+// Runs the dialog modally; `script` runs on a worker thread once the dialog shows.
+// Returns DoModal's result.
+INT_PTR RunWithScript(CDialog &dlg, const std::function<void(CDialog &)> &script);
+// Waits up to `ms` for the condition, polling.
+bool WaitFor(const std::function<bool()> &cond, int ms = 3000);
+// Runs xdotool with the arguments; fails the test when it fails.
+void Xdo(const std::string &args);
+// The whole screen as an image; also saved as TEST_BINARY_DIR/<name>.png for a look.
+QImage Screenshot(const std::string &name);
+// Colour at a screen point as RGB.
+COLORREF At(const QImage &shot, int x, int y);
+RECT WindowRectOf(HWND h);

@@ -1,0 +1,91 @@
+// Message semantics: sent messages run on the user-interface thread and return after
+// the handler, posted messages keep their order, timers keep their interval, the quit
+// message ends modal loops, and a worker is not stuck behind a nested modal loop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Driver.h"
+#include "res/resource.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(Messages, SendFromWorkerRunsOnTheUiThreadAndWaits) {
+    CControlsDlg dlg;
+    Log().Clear();
+    RunWithScript(dlg, [](CDialog &d) {
+        auto start = Clock::now();
+        LRESULT r = ::SendMessage(d.m_hWnd, WM_TEST_SEND, 21, 0);
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        EXPECT_EQ(r, 42);
+        EXPECT_GE(took, 150) << "returned before the handler ended";
+        EXPECT_TRUE(Log().Has("send on ui thread"));
+        EXPECT_FALSE(Log().Has("send on other thread"));
+    });
+}
+
+TEST(Messages, PostedMessagesKeepTheirOrder) {
+    CControlsDlg dlg;
+    RunWithScript(dlg, [](CDialog &d) {
+        for (int i = 0; i < 200; ++i) ASSERT_TRUE(::PostMessage(d.m_hWnd, WM_TEST_POSTED, WPARAM(i), 0));
+        ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);  // queued behind the posts
+        auto &posted = static_cast<CControlsDlg &>(d).m_posted;
+        ASSERT_EQ(posted.size(), 200u);
+        for (int i = 0; i < 200; ++i) EXPECT_EQ(posted[size_t(i)], i);
+        EXPECT_FALSE(::PostMessage(reinterpret_cast<HWND>(0x7777), WM_NULL, 0, 0));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    });
+}
+
+TEST(Messages, TimerFiresAtItsInterval) {
+    CControlsDlg dlg;
+    RunWithScript(dlg, [](CDialog &d) {
+        ASSERT_EQ(::SetTimer(d.m_hWnd, 7, 100, nullptr), UINT_PTR(7));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+        ASSERT_TRUE(::KillTimer(d.m_hWnd, 7));
+        EXPECT_FALSE(::KillTimer(d.m_hWnd, 7));
+        ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);
+        auto ticks = static_cast<CControlsDlg &>(d).m_ticks;
+        ASSERT_GE(ticks.size(), 8u);
+        EXPECT_LE(ticks.size(), 11u);
+        double mean = double(ticks.back() - ticks.front()) / double(ticks.size() - 1);
+        EXPECT_GT(mean, 85.0);
+        EXPECT_LT(mean, 130.0);
+        size_t before = ticks.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);
+        EXPECT_EQ(static_cast<CControlsDlg &>(d).m_ticks.size(), before) << "ticks after KillTimer";
+    });
+}
+
+TEST(Messages, PostQuitMessageEndsTheModalLoop) {
+    CControlsDlg dlg;
+    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+        ::PostMessage(d.m_hWnd, WM_TEST_QUIT, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(d.m_hWnd); }));
+    });
+    EXPECT_EQ(r, -1);
+}
+
+TEST(Messages, WorkerSendsWhileANestedModalLoopRuns) {
+    CControlsDlg dlg;
+    Log().Clear();
+    RunWithScript(dlg, [](CDialog &d) {
+        ::PostMessage(d.m_hWnd, WM_TEST_NESTED, 0, 0);
+        HWND inner = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            inner = ::GetForegroundWindow();
+            return inner && inner != d.m_hWnd && ::IsWindowVisible(inner);
+        }));
+        EXPECT_FALSE(::IsWindowEnabled(d.m_hWnd)) << "the owner of a modal dialog is disabled";
+        EXPECT_EQ(::SendMessage(d.m_hWnd, WM_TEST_SEND, 5, 0), 10);
+        ::PostMessage(inner, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([] { return Log().Has("nested ended 2"); }));
+        EXPECT_TRUE(::IsWindowEnabled(d.m_hWnd));
+    });
+}
+
+}  // namespace

@@ -1,0 +1,743 @@
+#include "TovikDlg.h"
+
+#include <shlobj.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BuildSettings.h"
+#include "Helpers.h"
+#include "LogRecord.h"
+#include "MD5Checksum.h"
+#include "ProcessUtil.h"
+
+// Message of the minimized window's icon background; the platform defines it in its window
+// header, where the stand-in lacks it so far.
+#ifndef WM_ICONERASEBKGND
+#define WM_ICONERASEBKGND 0x0027
+#endif
+
+CTovikDlg* g_pUpdateWindow = nullptr;
+bool g_bHideOnFirstErase = true;
+
+namespace {
+
+constexpr UINT_PTR kBalloonTimer = 1000;
+constexpr UINT kBalloonInterval = 10000;
+constexpr UINT_PTR kWatchdogTimer = 1001;
+constexpr UINT kWatchdogInterval = 300000;
+constexpr int kMaxInstallRuns = 3;
+constexpr int kMaxDownloadRetries = 3;
+// Changes of the controls that worker threads hand to the window's thread.
+constexpr UINT WM_TOVIK_UI = WM_APP + 1;
+// An installer thread could not be created: the run is outstanding without a thread.
+constexpr DWORD kRunWithoutThread = 0xFFFFFFFF;
+
+const wchar_t kPackageUrl[] = L"http://" VELTRO_SERVICE_HOST L":80/vlt/apps/veltro.exe";
+const wchar_t kReportUrl[] = VELTRO_REPORT_URL;
+const wchar_t kServiceName[] = L"orlo_service";
+const wchar_t kBalloonText[] = L"发现Orlo企业通讯录管理器新版本，请点击升级";
+const wchar_t kBalloonTitle[] = L"提示";
+const wchar_t* const kProductImages[] = {L"orlo_service.exe", L"orlo_manager.exe", L"zuro_dovuzavez.exe",
+                                         L"orlo_client.exe"};
+const wchar_t* const kProductFolders[] = {L"config", L"bin", L"db", L"license"};
+
+// The window gate. Worker threads may use the window only between a successful Enter and
+// its Leave; the window closes the gate when it is destroyed and, before its object goes,
+// waits until no worker is inside. Workers inside never wait for the window's thread (they
+// post their changes), so that wait always ends.
+std::mutex g_gateLock;
+std::condition_variable g_gateIdle;
+bool g_bGateOpen = false;
+int g_nGateUsers = 0;
+// Download and installer threads still running; their objects must outlive them.
+std::atomic<int> g_nRunningWorkers{0};
+// Set by the completion hook on its own download thread.
+thread_local bool t_bDownloadFinishCalled = false;
+// One report request at a time on the shared request object.
+std::mutex g_reportLock;
+
+class CWindowUse {
+public:
+    CWindowUse() {
+        std::lock_guard<std::mutex> hold(g_gateLock);
+        if (g_bGateOpen && g_pUpdateWindow != nullptr) {
+            m_pWindow = g_pUpdateWindow;
+            ++g_nGateUsers;
+        }
+    }
+    ~CWindowUse() {
+        if (m_pWindow == nullptr)
+            return;
+        std::lock_guard<std::mutex> hold(g_gateLock);
+        --g_nGateUsers;
+        g_gateIdle.notify_all();
+    }
+    CWindowUse(const CWindowUse&) = delete;
+    CWindowUse& operator=(const CWindowUse&) = delete;
+    CTovikDlg* operator->() const { return m_pWindow; }
+    explicit operator bool() const { return m_pWindow != nullptr; }
+
+private:
+    CTovikDlg* m_pWindow = nullptr;
+};
+
+void OpenGate() {
+    std::lock_guard<std::mutex> hold(g_gateLock);
+    g_bGateOpen = true;
+}
+
+void CloseGate(bool waitForUsers) {
+    std::unique_lock<std::mutex> hold(g_gateLock);
+    g_bGateOpen = false;
+    if (waitForUsers)
+        g_gateIdle.wait(hold, [] { return g_nGateUsers == 0; });
+}
+
+bool FolderExists(const CString& path) {
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+CString BackupFolderPath() {
+    return GetInstallDir() + L"backup" + L"\\OrloClient_" + BackupSuffix(GetInstalledVersion());
+}
+
+// Registered: the manager opens with full access and the service opens for its configuration.
+bool IsServiceRegistered() {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager == nullptr)
+        return false;
+    SC_HANDLE service = OpenServiceW(manager, kServiceName, SERVICE_QUERY_CONFIG);
+    bool registered = service != nullptr;
+    if (service != nullptr)
+        CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return registered;
+}
+
+UINT DownloadWorker(LPVOID param) {
+    t_bDownloadFinishCalled = false;
+    CHttpDownload::DownloadThreadProc(param);
+    // A transfer error or a package file that cannot be created ends the download without its
+    // completion call; the window must still learn that the download is over.
+    if (!t_bDownloadFinishCalled) {
+        CWindowUse window;
+        if (window)
+            window->DownloadFinished();
+    }
+    --g_nRunningWorkers;
+    return 0;
+}
+
+UINT InstallWorker(LPVOID param) {
+    UINT result = CInstallHandler::InstallThreadProc(param);
+    --g_nRunningWorkers;
+    return result;
+}
+
+}  // namespace
+
+struct CTovikDlg::UiOperation {
+    enum Kind { Status, Button, DownloadLook, HideProgress, Progress, Watchdog, InstallingLook };
+    explicit UiOperation(Kind k) : kind(k) {}
+    Kind kind;
+    CString text;
+    BOOL enable = FALSE;
+    int value = 0;
+    bool hasCaption = false;
+};
+
+void OnDownloadProgress(DWORD total, DWORD received) {
+    CWindowUse window;
+    if (window)
+        window->DownloadProgress(total, received);
+}
+
+void OnDownloadFinished(int /*ok*/) {
+    t_bDownloadFinishCalled = true;
+    CWindowUse window;
+    if (window)
+        window->DownloadFinished();
+}
+
+void OnInstallFinished(int result) {
+    CWindowUse window;
+    if (window)
+        window->InstallFinished(result);
+}
+
+BEGIN_MESSAGE_MAP(CTovikDlg, CDialogEx)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_TIMER()
+    ON_WM_CLOSE()
+    ON_BN_CLICKED(IDC_BTN_UPGRADE, OnUpgradeClicked)
+    ON_BN_CLICKED(IDC_BTN_EXIT, OnClose)
+    ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+    ON_MESSAGE(WM_TRAY_CLICK, OnTrayClick)
+    ON_COMMAND(ID_TRAY_CLOSE, OnTrayClose)
+    ON_COMMAND(ID_TRAY_SHOW, OnTrayShow)
+    ON_WM_ERASEBKGND()
+    ON_WM_DESTROY()
+    ON_MESSAGE(WM_TOVIK_UI, OnUiOperation)
+END_MESSAGE_MAP()
+
+CTovikDlg::CTovikDlg(CWnd* pParent) : CDialogEx(IDD_TOVIK_DIALOG, pParent) {
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+    m_pDownload = new CHttpDownload();
+    m_pInstaller = new CInstallHandler();
+}
+
+CTovikDlg::~CTovikDlg() {
+    CloseGate(true);
+    if (m_pTray != nullptr)
+        RemoveTrayIcon(m_pTray);
+    delete m_pTray;
+    // Worker threads are not joined; while one still runs, its object stays until the process
+    // ends rather than being freed under it.
+    if (g_nRunningWorkers == 0) {
+        delete m_pInstaller;
+        delete m_pDownload;
+    }
+    delete m_pService;
+    delete m_pRequest;
+}
+
+void CTovikDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialogEx::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_BTN_EXIT, m_btnExit);
+    DDX_Control(pDX, IDC_STATIC_STATUS, m_lblStatus);
+    DDX_Control(pDX, IDC_BTN_UPGRADE, m_btnUpgrade);
+    DDX_Control(pDX, IDC_PROGRESS_DOWNLOAD, m_progress);
+    DDX_Control(pDX, IDC_STATIC_PERCENT, m_lblPercent);
+    DDX_Control(pDX, IDC_EDIT_NOTES, m_editNotes);
+}
+
+BOOL CTovikDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    m_editNotes.ModifyStyle(0, ES_MULTILINE | ES_AUTOVSCROLL);
+
+    g_pUpdateWindow = this;
+    m_dwUiThread = GetCurrentThreadId();
+    OpenGate();
+
+    // Every way out below is silent: no usable manifest means no update is due.
+    m_strManifestPath = GetAppDataPath() + L"orlo\\update.ini";
+    std::string text;
+    bool read = false;
+    try {
+        read = ReadFileToString(WideToAnsi(m_strManifestPath).c_str(), text);
+    } catch (CFileException* error) {
+        error->Delete();
+    }
+    if (!read || !ParseManifest(text, m_manifest) || !SetInstallDir(m_manifest.apppath))
+        EndProgram();
+
+    m_pService = new CServiceManage(GetInstallDir() + L"bin");
+    m_pRequest = new CHttpRequest();
+    m_pRequest->Init();
+    m_strPackagePath = GetInstallDir() + L"update\\orlo.exe";
+    BackupFolders();
+
+    if (m_manifest.interactive == 0) {
+        HideFromTaskbar();
+        if (FileDigestMatches(m_strPackagePath, m_manifest.hash))
+            StartInstall();
+        else
+            StartDownload();
+    } else {
+        m_pTray = new TrayIcon();
+        AddTrayIcon(this, m_pTray, m_hIcon);
+        m_pTray->m_nClickMessage = WM_TRAY_CLICK;
+        ShowTrayBalloon(kBalloonText, m_pTray, kBalloonTitle);
+        SetTimer(kBalloonTimer, kBalloonInterval, nullptr);
+    }
+    return TRUE;
+}
+
+void CTovikDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    CDialogEx::OnSysCommand(nID, lParam);
+}
+
+void CTovikDlg::OnPaint() {
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        int cxIcon = GetSystemMetrics(SM_CXICON);
+        int cyIcon = GetSystemMetrics(SM_CYICON);
+        CRect rect;
+        GetClientRect(&rect);
+        int x = (rect.Width() - cxIcon + 1) / 2;
+        int y = (rect.Height() - cyIcon + 1) / 2;
+        dc.DrawIcon(x, y, m_hIcon);
+    } else {
+        CDialogEx::OnPaint();
+    }
+}
+
+HCURSOR CTovikDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CTovikDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kBalloonTimer && m_pTray != nullptr) {
+        ShowTrayBalloon(kBalloonText, m_pTray, kBalloonTitle);
+    } else if (nIDEvent == kWatchdogTimer) {
+        KillTimer(kWatchdogTimer);
+        std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+        // Only a run that has not reported is ended; its outcome no longer counts, whatever
+        // exit code the ended installer leaves behind.
+        if (m_dwCurrentInstallThread != 0) {
+            m_dwCurrentInstallThread = 0;
+            m_nInstallResult = 0;
+            CInstallHandler::TerminateInstaller(m_pInstaller);
+            StartInstall();
+        }
+    }
+    CDialogEx::OnTimer(nIDEvent);
+}
+
+void CTovikDlg::OnClose() {
+    int answer = MessageBox(L"点击确定【退出】，点击取消【显示到系统托盘区】", L"提示", MB_OKCANCEL);
+    if (answer == IDCANCEL) {
+        ShowWindow(SW_HIDE);
+        if (m_pTray != nullptr)
+            ReAddTrayIcon(m_pTray);
+        return;
+    }
+    if (answer != IDOK)
+        return;
+    if (m_nTotalBytes != m_nReceivedBytes)
+        DeleteFileW(m_strPackagePath);
+    if (m_pTray != nullptr)
+        RemoveTrayIcon(m_pTray);
+    CloseGate(false);
+    PostQuitMessage(0);
+}
+
+void CTovikDlg::OnUpgradeClicked() {
+    if (m_nButtonMode == 0)
+        StartDownload();
+    else if (m_nButtonMode == 1)
+        StartInstall();
+}
+
+LRESULT CTovikDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
+    if (m_pTray == nullptr)
+        return 1;
+    return HandleTrayNotify(this, m_pTray, static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+}
+
+LRESULT CTovikDlg::OnTrayClick(WPARAM, LPARAM) {
+    ShowUpdateWindow();
+    return 1;
+}
+
+void CTovikDlg::OnTrayClose() {
+    CloseGate(false);
+    PostQuitMessage(0);
+}
+
+void CTovikDlg::OnTrayShow() {
+    ShowUpdateWindow();
+}
+
+BOOL CTovikDlg::OnEraseBkgnd(CDC* pDC) {
+    // The framework shows a modal dialog once its loop is idle; hiding at the first erase
+    // keeps the window out of sight until the user asks for it.
+    if (g_bHideOnFirstErase) {
+        g_bHideOnFirstErase = false;
+        ShowWindow(SW_HIDE);
+        return TRUE;
+    }
+    return CDialogEx::OnEraseBkgnd(pDC);
+}
+
+void CTovikDlg::OnDestroy() {
+    CloseGate(false);
+    CDialogEx::OnDestroy();
+    KillTimer(kBalloonTimer);
+    KillTimer(kWatchdogTimer);
+}
+
+void CTovikDlg::ShowUpdateWindow() {
+    m_progress.ShowWindow(SW_HIDE);
+    m_lblPercent.ShowWindow(SW_HIDE);
+    m_editNotes.SetWindowText(m_manifest.whatnew);
+    if (FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
+        SetButton(L"安装", TRUE, 1);
+        SetStatusText(L"新版安装包已下载，请直接安装!");
+        RedrawWindow();
+    } else {
+        SetButton(L"升级", TRUE, 0);
+    }
+    ShowWindow(SW_SHOWNORMAL);
+    if (m_pTray != nullptr)
+        RemoveTrayIcon(m_pTray);
+}
+
+void CTovikDlg::SetStatusText(const CString& text) {
+    UiOperation* operation = new UiOperation(UiOperation::Status);
+    operation->text = text;
+    RunOnWindow(operation);
+}
+
+void CTovikDlg::SetButton(LPCWSTR caption, BOOL enable, int mode) {
+    UiOperation* operation = new UiOperation(UiOperation::Button);
+    operation->hasCaption = caption != nullptr;
+    if (caption != nullptr)
+        operation->text = caption;
+    operation->enable = enable;
+    operation->value = mode;
+    RunOnWindow(operation);
+}
+
+void CTovikDlg::ShowProgress(BOOL show) {
+    RunOnWindow(new UiOperation(show ? UiOperation::DownloadLook : UiOperation::HideProgress));
+}
+
+void CTovikDlg::HideFromTaskbar() {
+    ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof(placement);
+    placement.flags = WPF_RESTORETOMAXIMIZED;
+    placement.showCmd = SW_HIDE;
+    SetWindowPlacement(&placement);
+    MoveWindow(0, 0, 0, 0);
+}
+
+void CTovikDlg::RunOnWindow(UiOperation* operation) {
+    if (GetCurrentThreadId() == m_dwUiThread) {
+        Apply(*operation);
+        delete operation;
+        return;
+    }
+    std::lock_guard<std::mutex> hold(g_gateLock);
+    if (!g_bGateOpen || !::PostMessage(m_hWnd, WM_TOVIK_UI, 0, reinterpret_cast<LPARAM>(operation)))
+        delete operation;
+}
+
+LRESULT CTovikDlg::OnUiOperation(WPARAM, LPARAM lParam) {
+    UiOperation* operation = reinterpret_cast<UiOperation*>(lParam);
+    Apply(*operation);
+    delete operation;
+    return 0;
+}
+
+void CTovikDlg::Apply(const UiOperation& operation) {
+    switch (operation.kind) {
+    case UiOperation::Status:
+        m_lblStatus.SetWindowText(operation.text);
+        // A transparent label cannot paint over its old text; the whole window is redrawn.
+        Invalidate(TRUE);
+        break;
+    case UiOperation::Button:
+        if (operation.hasCaption)
+            m_btnUpgrade.SetWindowText(operation.text);
+        m_btnUpgrade.EnableWindow(operation.enable);
+        if (operation.value >= 0)
+            m_nButtonMode = operation.value;
+        break;
+    case UiOperation::DownloadLook:
+        m_lblStatus.ShowWindow(SW_SHOW);
+        m_progress.SetPos(0);
+        m_progress.SetStep(1);
+        m_progress.ShowWindow(SW_SHOW);
+        m_lblPercent.ShowWindow(SW_SHOW);
+        m_btnUpgrade.EnableWindow(FALSE);
+        break;
+    case UiOperation::HideProgress:
+        m_progress.ShowWindow(SW_HIDE);
+        m_lblPercent.ShowWindow(SW_HIDE);
+        break;
+    case UiOperation::Progress: {
+        m_progress.SetRange(0, 100);
+        m_progress.SetPos(operation.value);
+        CString percent;
+        percent.Format(L"%d%%", operation.value);
+        m_lblPercent.SetWindowText(percent);
+        break;
+    }
+    case UiOperation::Watchdog:
+        SetTimer(kWatchdogTimer, kWatchdogInterval, nullptr);
+        break;
+    case UiOperation::InstallingLook:
+        m_btnUpgrade.EnableWindow(FALSE);
+        break;
+    }
+}
+
+// ---- Download and verification ----
+
+void CTovikDlg::StartDownload() {
+    // One download object serves every download; a second transfer on it while one runs
+    // would share its handle and file. The window just shows the running one again.
+    if (m_bDownloading.exchange(true)) {
+        ShowProgress(TRUE);
+        return;
+    }
+    DeleteFileW(m_strPackagePath);
+    m_pDownload->m_pfnProgress = OnDownloadProgress;
+    m_pDownload->m_pfnFinished = OnDownloadFinished;
+    m_pDownload->Init();
+    m_pDownload->m_strUrl = kPackageUrl;
+    m_pDownload->m_strFilePath = static_cast<LPCWSTR>(m_strPackagePath);
+    ShowProgress(TRUE);
+    ++g_nRunningWorkers;
+    if (AfxBeginThread(DownloadWorker, m_pDownload, THREAD_PRIORITY_IDLE) == nullptr) {
+        --g_nRunningWorkers;
+        DownloadFinished();
+    }
+}
+
+void CTovikDlg::DownloadProgress(DWORD total, DWORD received) {
+    int percent = 0;
+    if (total != 0)
+        percent = static_cast<int>(static_cast<double>(received) * 100.0 / static_cast<double>(total));
+    UiOperation* operation = new UiOperation(UiOperation::Progress);
+    operation->value = percent;
+    RunOnWindow(operation);
+    m_nTotalBytes = total;
+    m_nReceivedBytes = received;
+}
+
+void CTovikDlg::DownloadFinished() {
+    // A download that ended without its completion call never counts as complete, whatever
+    // an earlier download left in the byte counts.
+    bool ended = t_bDownloadFinishCalled;
+    m_bDownloading = false;
+    ShowProgress(FALSE);
+    bool complete = ended && m_nTotalBytes == m_nReceivedBytes && m_nReceivedBytes != 0;
+    if (complete && FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
+        StartInstall();
+        return;
+    }
+    if (m_manifest.interactive == 0) {
+        RetryDownloadOrEnd();
+        return;
+    }
+    if (complete) {
+        SetStatusText(L"安装包下载不完整,新重新下载");
+        LOG(ERROR) << "安装包下载不完整,新重新下载";
+        SetButton(nullptr, TRUE, -1);
+        SendReport();
+    } else {
+        SetStatusText(L"请检查网络链接");
+        LOG(ERROR) << "请检查网络链接";
+        SendReport();
+        SetButton(nullptr, TRUE, -1);
+    }
+}
+
+void CTovikDlg::RetryDownloadOrEnd() {
+    if (m_nDownloadRetries < kMaxDownloadRetries) {
+        ++m_nDownloadRetries;
+        StartDownload();
+        return;
+    }
+    SendReport();
+    EndProgram();
+}
+
+void CTovikDlg::SendReport() {
+    std::lock_guard<std::mutex> hold(g_reportLock);
+    std::wstring reply;
+    m_pRequest->Request(kReportUrl, reply);
+}
+
+// ---- Installation sequence ----
+
+void CTovikDlg::BackupFolders() {
+    CString backup = BackupFolderPath();
+    if (FolderExists(backup))
+        return;
+    SHCreateDirectoryExW(nullptr, backup, nullptr);
+    CString installDir = GetInstallDir();
+    for (const wchar_t* name : kProductFolders)
+        CopyDirectory(installDir + name, backup + L"\\" + name, false);
+}
+
+void CTovikDlg::RestoreFolders() {
+    LOG(ERROR) << "还原目录...";
+    CString backup = BackupFolderPath();
+    if (!FolderExists(backup))
+        return;
+    CString installDir = GetInstallDir();
+    for (const wchar_t* name : kProductFolders)
+        CopyDirectory(backup + L"\\" + name, installDir + name, false);
+}
+
+void CTovikDlg::StartInstall() {
+    std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+    // Never two installers at once: while the current run has not reported (the window may
+    // have offered its button again meanwhile), a further start only shows that it runs.
+    if (m_dwCurrentInstallThread != 0) {
+        if (m_manifest.interactive != 0) {
+            RunOnWindow(new UiOperation(UiOperation::InstallingLook));
+            SetStatusText(L"正在安装……");
+        }
+        return;
+    }
+
+    CString names;
+    for (const wchar_t* image : kProductImages) {
+        if (!names.IsEmpty())
+            names += L",";
+        names += image;
+    }
+    LOG(INFO) << "安装之前tovik.exe自动关闭进程:" << WideToAnsi(names);
+    if (IsServiceRegistered())
+        m_pService->Stop();
+    m_pService->Uninstall();
+    for (const wchar_t* image : kProductImages)
+        CloseProcessByName(image);
+
+    if (!FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
+        SetStatusText(L"安装包损坏");
+        LOG(ERROR) << "安装包损坏";
+        if (m_manifest.interactive == 0)
+            StartDownload();
+        else
+            SetButton(L"升级", TRUE, 0);
+        return;
+    }
+
+    m_pInstaller->m_strPackage = m_strPackagePath;
+    m_pInstaller->m_bShowUi = m_manifest.interactive;
+    m_pInstaller->m_pfnFinished = OnInstallFinished;
+
+    if (m_manifest.interactive != 0) {
+        SetButton(nullptr, FALSE, -1);
+        StartInstallerThread();
+        SetStatusText(L"正在安装……");
+        return;
+    }
+    if (m_nInstallAttempts < kMaxInstallRuns) {
+        StartInstallerThread();
+        ++m_nInstallAttempts;
+        LOG(ERROR) << "安装第" << m_nInstallAttempts << "次";
+        RunOnWindow(new UiOperation(UiOperation::Watchdog));
+        return;
+    }
+    SendReport();
+    RestoreFolders();
+    if (StartSiblingService()) {
+        CString programs[3];
+        programs[0] = GetInstallDir() + L"bin\\zuro_dovuzavez.exe";
+        programs[1] = GetInstallDir() + L"bin\\orlo_client.exe";
+        programs[2] = GetInstallDir() + L"bin\\orlo_manager.exe";
+        StartPrograms(programs, 3);
+    }
+    EndProgram();
+}
+
+void CTovikDlg::StartInstallerThread() {
+    ++g_nRunningWorkers;
+    // Started suspended so that the run is known as current before it can report.
+    CWinThread* thread = AfxBeginThread(InstallWorker, m_pInstaller, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    if (thread == nullptr) {
+        --g_nRunningWorkers;
+        if (m_manifest.interactive != 0) {
+            m_nInstallResult = 0;
+            OnInstallFailed();
+        } else {
+            m_dwCurrentInstallThread = kRunWithoutThread;  // the watchdog takes it from here
+        }
+        return;
+    }
+    m_dwCurrentInstallThread = thread->m_nThreadID;
+    thread->ResumeThread();
+}
+
+void CTovikDlg::InstallFinished(int result) {
+    std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+    if (GetCurrentThreadId() != m_dwCurrentInstallThread) {
+        LOG(ERROR) << "已放弃的安装结果被忽略";
+        return;
+    }
+    m_dwCurrentInstallThread = 0;
+    m_nInstallResult = result;
+    if (result == 1) {
+        OnInstallSucceeded();
+        return;
+    }
+    OnInstallFailed();
+    if (m_manifest.interactive == 0)
+        StartInstall();
+}
+
+void CTovikDlg::OnInstallFailed() {
+    SetButton(L"安装", TRUE, 1);
+    SetStatusText(L"安装取消");
+    m_nInstallResult = 0;
+}
+
+void CTovikDlg::OnInstallSucceeded() {
+    int expected = VersionNumber(m_manifest.newver);
+    if (m_manifest.interactive != 0) {
+        SetStatusText(L"升级完成!");
+        LOG(INFO) << "升级完成";
+        SetButton(nullptr, FALSE, -1);
+        SendReport();
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+    if (expected != VersionNumber(GetInstalledVersion())) {
+        StartInstall();
+        return;
+    }
+    CString programs[3];
+    programs[0] = GetInstallDir() + L"bin\\zuro_dovuzavez.exe";
+    programs[1] = GetInstallDir() + L"bin\\orlo_client.exe";
+    programs[2] = GetInstallDir() + L"bin\\orlo_manager.exe";
+    if (StartSiblingService()) {
+        StartPrograms(programs, 3);
+        LOG(INFO) << "orlo_service.exe" << "启动成功";
+    } else {
+        // The new version is in place; waiting hidden for ever would only keep every later
+        // update from starting (one copy at a time). The user's programs come back regardless.
+        LOG(ERROR) << "orlo_service.exe" << "启动失败";
+        StartPrograms(programs, 3);
+    }
+    SendReport();
+    EndProgram();
+}
+
+BOOL CTovikDlg::StartSiblingService() {
+    bool registered = IsServiceRegistered();
+    if (registered && m_pService->QueryState() == 1)
+        return TRUE;
+    if (!registered) {
+        m_pService->Install();
+        // The service program registers itself in its own time; give it a moment before
+        // asking, or a fresh registration would always read as missing.
+        for (int i = 0; i < 100 && !IsServiceRegistered(); ++i)
+            Sleep(100);
+    }
+    BOOL result = FALSE;
+    if (IsServiceRegistered())
+        result = m_pService->Start() == 1 ? TRUE : FALSE;
+    LOG(INFO) << "tovik.exe" << "启动" << "orlo_service.exe";
+    return result;
+}
+
+void CTovikDlg::StartPrograms(const CString* paths, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::string name = WideToAnsi(GetFileNameOfPath(paths[i]));
+        if (!IsProcessRunning(name.c_str()))
+            RunAsLoggedOnUser(paths[i]);
+    }
+}
+
+void CTovikDlg::EndProgram() {
+    // Ends at once from any thread. The run-time's quick exit skips static destructors, which
+    // would otherwise run under the window's thread while it still draws.
+    fflush(nullptr);
+    std::_Exit(0);
+}

@@ -1,0 +1,16 @@
+// Resource identifiers of the updater.
+#pragma once
+
+#define IDD_TOVIK_DIALOG 102
+#define IDR_MAINFRAME 128
+#define IDR_TRAY_MENU 129
+
+#define IDC_EDIT_NOTES 1000
+#define IDC_BTN_EXIT 1001
+#define IDC_STATIC_STATUS 1003
+#define IDC_BTN_UPGRADE 1004
+#define IDC_PROGRESS_DOWNLOAD 1005
+#define IDC_STATIC_PERCENT 1006
+
+#define ID_TRAY_CLOSE 32771
+#define ID_TRAY_SHOW 32773
