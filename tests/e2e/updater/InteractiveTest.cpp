@@ -51,7 +51,11 @@ TEST_F(Interactive, WaitsInTheTrayWithItsBalloon) {
     StartInTray();
     // The window hides at its first erase: it never shows by itself.
     EXPECT_FALSE(world->WaitWindow(kWindowTitle, true, 3s));
+    // The balloon shows at once, goes after its 5 s and returns with the 10 s timer.
+    ASSERT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 3s));
     world->Screenshot("interactive-tray-balloon");
+    ASSERT_TRUE(WaitUntil([&] { return !world->BalloonShown(); }, 8s));
+    EXPECT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 10s)) << "the balloon comes back";
     // Nothing is fetched until the user asks.
     EXPECT_TRUE(world->Requests().empty());
     EXPECT_TRUE(Exists(world->Install() + "/backup/OrloClient_1001/db/orlo.db"));
@@ -180,6 +184,7 @@ TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage)
     EXPECT_TRUE(world->WaitWindow(kWindowTitle, false, 5s)) << "Cancel hides the window";
     EXPECT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 5s)) << "and puts the icon back";
     EXPECT_FALSE(world->WaitTovik(0ms).exited);
+    EXPECT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 11s)) << "the balloon returns within 10 s";
 
     // A download that stalls leaves a partial package; OK deletes it and ends the program.
     world->SetPackageMode("stall");
