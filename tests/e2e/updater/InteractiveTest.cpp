@@ -95,6 +95,24 @@ TEST_F(Interactive, PackageOnDiskInstallsWithoutDownload) {
     EXPECT_EQ(1, Count(runs, "silent=0 args=\n")) << runs;
 }
 
+// A package the system cannot start is a failed run: "安装取消" and the button "安装" again.
+TEST_F(Interactive, InstallerThatCannotStartIsAFailedRun) {
+    world->Build({"--predownload", "--not-a-program"});
+    StartInTray();
+    OpenFromTray();
+    ClickUpgrade();
+    const char* sequence = "安装之前tovik.exe自动关闭进程";
+    ASSERT_TRUE(LogHas(sequence)) << world->Log();
+    std::this_thread::sleep_for(1s);
+    world->Screenshot("interactive-installation-failed");
+    // The button offers the installation again: a second click runs the sequence again.
+    ClickUpgrade();
+    EXPECT_TRUE(LogHas(sequence, 2)) << world->Log();
+    EXPECT_EQ(0, Count(world->Log(), "升级完成"));
+    EXPECT_EQ(0, world->RequestCount(kPackageGet));
+    EXPECT_EQ("1.0.0.1", world->InstalledVersion());
+}
+
 TEST_F(Interactive, UpgradeDownloadsWithProgressAndInstalls) {
     world->Build();
     world->StartDisplay();
