@@ -245,9 +245,23 @@ TEST_F(Interactive, EscEndsTheProgramDuringADownload) {
     EXPECT_FALSE(world->WindowShown(kQuestionTitle)) << "Esc asks nothing";
 }
 
-TEST_F(Interactive, TrayMenuCloseEndsTheProgram) {
+// The tray menu's "关闭" ends the program without a question, also while a download runs
+// (whose hooks then find the window gone).
+TEST_F(Interactive, TrayMenuCloseEndsTheProgramDuringADownload) {
     world->Build();
-    StartInTray();
+    world->StartDisplay();
+    world->StartService();
+    world->SetPackageMode("slow");
+    world->StartTovik();
+    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 20s));
+    OpenFromTray();
+    ClickUpgrade();
+    ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
+    ClickExit();
+    ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
+    world->Key(world->VisibleWindows(kQuestionTitle).front(), "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 5s));
+
     world->ClickAt(trayX, trayY, 3);
     std::this_thread::sleep_for(800ms);
     world->Screenshot("interactive-tray-menu");
@@ -257,6 +271,7 @@ TEST_F(Interactive, TrayMenuCloseEndsTheProgram) {
     EXPECT_FALSE(end.signalled) << "signal " << end.code;
     EXPECT_EQ(0, end.code);
     EXPECT_FALSE(world->WindowShown(kQuestionTitle));
+    EXPECT_EQ(0, Count(world->Log(), "请检查网络链接")) << "the ended download reports to nobody";
 }
 
 }  // namespace
