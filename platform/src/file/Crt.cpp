@@ -1,9 +1,6 @@
 // The C run-time's fopen_s over glibc's fopen, with the platform path mapped first.
 #include "kernel/standin.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -29,21 +26,8 @@ errno_t fopen_s(FILE **pFile, const char *filename, const char *mode) {
     std::string linuxMode;
     for (const char *m = mode; *m; ++m)
         if (*m != 'b') linuxMode += *m;
-    // A file the platform creates may be started as a program (its folders grant that right by
-    // default; a downloaded installer is run straight from its file), so a file created here
-    // gets the execute bits the process's umask allows, where glibc's fopen would give none.
-    bool update = std::strchr(mode, '+') != nullptr;
-    int flags = update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
-    if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
-    if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
-    int fd = open(standin::ToLinuxPath(wide.c_str()).c_str(), flags, 0777);
-    if (fd < 0) return errno;
-    FILE *f = fdopen(fd, linuxMode.c_str());
-    if (!f) {
-        int err = errno;
-        close(fd);
-        return err;
-    }
+    FILE *f = std::fopen(standin::ToLinuxPath(wide.c_str()).c_str(), linuxMode.c_str());
+    if (!f) return errno;
     *pFile = f;
     return 0;
 }
