@@ -128,6 +128,15 @@ TEST_F(ProcessTest, ApplicationNameIsTakenAsItStands) {
     EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(ProcessTest, AProgramFileWithoutExecuteBitsRunsAsOnThePlatform) {
+    // As a downloaded installer is: written by the program, no execute bits.
+    std::string tool = CopyProgram(PROC_PROBE, dir / "download/setup.exe");
+    chmod(tool.c_str(), 0644);
+    RunResult r = CreateAndWait(nullptr, L"\"" + W(tool) + L"\" /S");
+    ASSERT_TRUE(r.created) << r.error;
+    EXPECT_EQ(ReadReport(report)["arg1"], "/S");
+}
+
 TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
     WriteText(dir / "notprog.exe", "not a program");
     chmod((dir / "notprog.exe").c_str(), 0755);
@@ -310,6 +319,7 @@ TEST_F(ProcessTest, ShellExecuteStartsDetachedWithoutWaiting) {
     EXPECT_EQ(rep["env:PLATFORM_SHOW_WINDOW"], "0");
     EXPECT_NE(rep["ppid"], std::to_string(getpid()));
     EXPECT_NE(rep["sid"], std::to_string(getsid(0)));
+    EXPECT_EQ(rep["stdout"], "/dev/null");  // no console shared with the caller
 }
 
 TEST_F(ProcessTest, ShellExecuteFailuresReturnSmallValuesAndSetTheLastError) {
