@@ -13,6 +13,9 @@ function(add_gtest name)
   target_compile_definitions(${name} PRIVATE
     TEST_BUILD_DIR="${CMAKE_BINARY_DIR}" TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  if(T_LABEL STREQUAL "gui" OR T_LABEL STREQUAL "e2e")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/with-display;--per-test")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "Ui.h"
@@ -59,10 +60,12 @@ char *g_argv[] = {g_arg0, nullptr};
 void EnsureApp() {
     std::call_once(g_appOnce, [] {
         if (!QApplication::instance()) {
-            // No display means no windows at all: Qt would abort, so fail loudly instead.
+            // Without a display (a program started by a service, say) the windows still
+            // exist and work, unseen, as on a desktop nobody looks at.
             if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                 qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-                Gap("user", "no display (DISPLAY is not set); windows cannot be shown");
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+                std::fprintf(stderr, "stand-in user: no display; windows are not shown\n");
             }
             // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

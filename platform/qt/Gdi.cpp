@@ -58,8 +58,9 @@ struct Dc {
 std::mutex g_lock;
 std::unordered_map<uintptr_t, std::shared_ptr<Obj>> &g_objs = *new std::unordered_map<uintptr_t, std::shared_ptr<Obj>>;
 std::unordered_map<uintptr_t, std::shared_ptr<Dc>> &g_dcs = *new std::unordered_map<uintptr_t, std::shared_ptr<Dc>>;
-uintptr_t g_nextObj = 0x20000;
-uintptr_t g_nextDc = 0x30000;
+// Objects and contexts draw from ranges that never meet, however many are made.
+uintptr_t g_nextObj = 0x1000000;
+uintptr_t g_nextDc = uintptr_t(1) << 36;
 
 // System-colour brushes are the values index + 1 (below 0x100); stock objects follow.
 constexpr uintptr_t kStockBase = 0x200;

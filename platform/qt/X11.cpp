@@ -17,8 +17,18 @@ using standin::ui::IsForeign;
 // ---- Other processes' windows (X11) ----
 
 namespace {
+// Xlib is not thread-safe by itself: every use of the connection holds this lock.
+std::mutex g_xlock;
+
+// A window that went away between listing and asking is an X error, which must not end
+// this program (Xlib's default handler exits); the call then simply fails.
+int IgnoreXError(Display *, XErrorEvent *) { return 0; }
+
 Display *Dpy() {
-    static Display *d = XOpenDisplay(nullptr);
+    static Display *d = [] {
+        XSetErrorHandler(IgnoreXError);
+        return XOpenDisplay(nullptr);
+    }();
     return d;
 }
 
@@ -74,17 +84,14 @@ BOOL EnumWindows(WNDENUMPROC fn, LPARAM lp) {
     }
     std::vector<HWND> all;
     for (HWND h : standin::ui::TopLevelWindows()) all.push_back(h);
-    std::vector<::Window> xs;
     {
-        static std::mutex xlock;
-        std::lock_guard<std::mutex> g(xlock);
-        xs = X11TopLevels();
-    }
-    unsigned long self = GetCurrentProcessId();
-    for (::Window x : xs) {
-        unsigned long pid = 0;
-        if (PidOf(Dpy(), x, &pid) && pid == self) continue;  // listed from the window table
-        all.push_back(ForeignHwnd(x));
+        std::lock_guard<std::mutex> g(g_xlock);
+        unsigned long self = GetCurrentProcessId();
+        for (::Window x : X11TopLevels()) {
+            unsigned long pid = 0;
+            if (PidOf(Dpy(), x, &pid) && pid == self) continue;  // listed from the window table
+            all.push_back(ForeignHwnd(x));
+        }
     }
     for (HWND h : all)
         if (!fn(h, lp)) return TRUE;
@@ -93,6 +100,7 @@ BOOL EnumWindows(WNDENUMPROC fn, LPARAM lp) {
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD pid) {
     if (IsForeign(hWnd)) {
+        std::lock_guard<std::mutex> g(g_xlock);
         unsigned long p = 0;
         if (!Dpy() || !PidOf(Dpy(), ForeignXid(hWnd), &p)) {
             if (pid) *pid = 0;
@@ -112,6 +120,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD pid) {
 }
 
 BOOL StandinPostCloseToX11(unsigned long xid) {
+    std::lock_guard<std::mutex> g(g_xlock);
     Display *d = Dpy();
     if (!d) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -135,6 +144,7 @@ BOOL StandinPostCloseToX11(unsigned long xid) {
 int StandinForeignWindowText(unsigned long xid, LPWSTR buf, int n) {
     if (!buf || n <= 0) return 0;
     buf[0] = 0;
+    std::lock_guard<std::mutex> g(g_xlock);
     Display *d = Dpy();
     if (!d) return 0;
     Atom name = XInternAtom(d, "_NET_WM_NAME", True), utf8 = XInternAtom(d, "UTF8_STRING", True);

@@ -54,6 +54,8 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis) {
         dc->BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &mem, 0, 0, SRCCOPY);
         mem.SelectObject(old);
         Log().Add((dis->itemState & ODS_DISABLED) ? "draw disabled" : "draw normal");
+        if (dis->itemState & ODS_SELECTED) Log().Add("draw selected");
+        if (dis->itemState & ODS_FOCUS) Log().Add("draw focus");
     }
     dc->RestoreDC(saved);
 }

@@ -130,7 +130,8 @@ TEST(ControlsDialog, RealInputReachesTheHandlers) {
         EXPECT_TRUE(WaitFor([] { return Log().Has("leave"); })) << "no WM_MOUSELEAVE";
 
         Xdo("mousemove " + std::to_string(bx) + " " + std::to_string(by) + " mousedown 1");
-        Sleep(100);
+        EXPECT_TRUE(WaitFor([] { return Log().Has("draw selected"); })) << "no ODS_SELECTED while pressed";
+        EXPECT_TRUE(Log().Has("draw focus")) << "a pressed button takes the focus";
         EXPECT_FALSE(Log().Has("skin clicked")) << "clicked before the release";
         Xdo("mouseup 1");
         EXPECT_TRUE(WaitFor([] { return Log().Has("skin clicked"); }));

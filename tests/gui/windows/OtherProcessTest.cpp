@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "Driver.h"
+
 extern char **environ;
 
 namespace {
@@ -61,6 +63,31 @@ TEST(OtherProcess, PostedCloseEndsTheProgram) {
     ASSERT_TRUE(ended) << "WM_CLOSE did not end the program";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OtherProcess, AWindowOfAnEndedProgramIsNoWindow) {
+    std::string exe = std::string(TEST_BINARY_DIR) + "/gui_example";
+    char *argv[] = {const_cast<char *>(exe.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    Search s{DWORD(child), nullptr};
+    for (int i = 0; i < 200 && !s.found; ++i) {
+        EnumWindows(FindByPid, reinterpret_cast<LPARAM>(&s));
+        if (!s.found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_NE(s.found, nullptr);
+    // The calls fail; asking about a vanished X11 window must not end this program.
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(s.found); }));
+    DWORD pid = 123;
+    EXPECT_EQ(GetWindowThreadProcessId(s.found, &pid), 0u);
+    EXPECT_EQ(pid, 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 }  // namespace

@@ -30,7 +30,12 @@ const ResDialogItem kSimple[] = {
     {WC_BUTTONW, L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 10, 10, 50, 14},
 };
 
+const ResDialogItem kChild[] = {
+    {WC_STATICW, L"child", IDC_CHILD_TEXT, WS_VISIBLE | SS_LEFT, 0, 2, 2, 40, 8},
+};
+
 const ResDialog kDialogs[] = {
+    {IDD_CHILD, WS_CHILD | DS_CONTROL | DS_SETFONT, 0, L"", L"MS Shell Dlg", 8, 0, 0, 60, 20, RES_ITEMS(kChild)},
     {IDD_CONTROLS, WS_POPUP | WS_VISIBLE | WS_SYSMENU | DS_SETFONT | DS_FIXEDSYS, WS_EX_APPWINDOW, L"",
      L"MS Shell Dlg", 8, 0, 0, 266, 184, RES_ITEMS(kControls)},
     {IDD_SIMPLE, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME, 0, L"Simple", L"MS Shell Dlg", 8, 0,
