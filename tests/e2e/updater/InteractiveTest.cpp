@@ -51,7 +51,11 @@ TEST_F(Interactive, WaitsInTheTrayWithItsBalloon) {
     StartInTray();
     // The window hides at its first erase: it never shows by itself.
     EXPECT_FALSE(world->WaitWindow(kWindowTitle, true, 3s));
+    // The balloon shows at once, goes after its 5 s and returns with the 10 s timer.
+    ASSERT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 3s));
     world->Screenshot("interactive-tray-balloon");
+    ASSERT_TRUE(WaitUntil([&] { return !world->BalloonShown(); }, 8s));
+    EXPECT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 10s)) << "the balloon comes back";
     // Nothing is fetched until the user asks.
     EXPECT_TRUE(world->Requests().empty());
     EXPECT_TRUE(Exists(world->Install() + "/backup/OrloClient_1001/db/orlo.db"));
@@ -89,6 +93,24 @@ TEST_F(Interactive, PackageOnDiskInstallsWithoutDownload) {
     std::string runs = ReadFile(world->Install() + "/update/installer-runs.txt");
     EXPECT_EQ(1, Count(runs, "run "));
     EXPECT_EQ(1, Count(runs, "silent=0 args=\n")) << runs;
+}
+
+// A package the system cannot start is a failed run: "安装取消" and the button "安装" again.
+TEST_F(Interactive, InstallerThatCannotStartIsAFailedRun) {
+    world->Build({"--predownload", "--not-a-program"});
+    StartInTray();
+    OpenFromTray();
+    ClickUpgrade();
+    const char* sequence = "安装之前tovik.exe自动关闭进程";
+    ASSERT_TRUE(LogHas(sequence)) << world->Log();
+    std::this_thread::sleep_for(1s);
+    world->Screenshot("interactive-installation-failed");
+    // The button offers the installation again: a second click runs the sequence again.
+    ClickUpgrade();
+    EXPECT_TRUE(LogHas(sequence, 2)) << world->Log();
+    EXPECT_EQ(0, Count(world->Log(), "升级完成"));
+    EXPECT_EQ(0, world->RequestCount(kPackageGet));
+    EXPECT_EQ("1.0.0.1", world->InstalledVersion());
 }
 
 TEST_F(Interactive, UpgradeDownloadsWithProgressAndInstalls) {
@@ -180,6 +202,7 @@ TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage)
     EXPECT_TRUE(world->WaitWindow(kWindowTitle, false, 5s)) << "Cancel hides the window";
     EXPECT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 5s)) << "and puts the icon back";
     EXPECT_FALSE(world->WaitTovik(0ms).exited);
+    EXPECT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 11s)) << "the balloon returns within 10 s";
 
     // A download that stalls leaves a partial package; OK deletes it and ends the program.
     world->SetPackageMode("stall");
@@ -222,9 +245,23 @@ TEST_F(Interactive, EscEndsTheProgramDuringADownload) {
     EXPECT_FALSE(world->WindowShown(kQuestionTitle)) << "Esc asks nothing";
 }
 
-TEST_F(Interactive, TrayMenuCloseEndsTheProgram) {
+// The tray menu's "关闭" ends the program without a question, also while a download runs
+// (whose hooks then find the window gone).
+TEST_F(Interactive, TrayMenuCloseEndsTheProgramDuringADownload) {
     world->Build();
-    StartInTray();
+    world->StartDisplay();
+    world->StartService();
+    world->SetPackageMode("slow");
+    world->StartTovik();
+    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 20s));
+    OpenFromTray();
+    ClickUpgrade();
+    ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
+    ClickExit();
+    ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
+    world->Key(world->VisibleWindows(kQuestionTitle).front(), "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 5s));
+
     world->ClickAt(trayX, trayY, 3);
     std::this_thread::sleep_for(800ms);
     world->Screenshot("interactive-tray-menu");
@@ -234,6 +271,7 @@ TEST_F(Interactive, TrayMenuCloseEndsTheProgram) {
     EXPECT_FALSE(end.signalled) << "signal " << end.code;
     EXPECT_EQ(0, end.code);
     EXPECT_FALSE(world->WindowShown(kQuestionTitle));
+    EXPECT_EQ(0, Count(world->Log(), "请检查网络链接")) << "the ended download reports to nobody";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The silent mode ("mode": "force"): the whole update without a window, its good road and
 // its bad roads, read back from the log, the files, the process list and the service's record.
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -91,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UpdaterTest, SilentGoodRoadInOrder) {
     world->Build({"--mode", "force"});
+    // A program planted where an unquoted "C:\Program Files\..." command line would find one.
+    std::string planted = world->Dir() + "/root/drive_c/Program.exe";
+    std::ofstream(planted) << "#!/bin/sh\necho \"$@\" > \"$0.ran\"\n";
+    fs::permissions(planted, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     world->StartDisplay();
     world->StartService();
     world->StartProduct();
@@ -104,6 +109,7 @@ TEST_F(UpdaterTest, SilentGoodRoadInOrder) {
                         "orlo_service.exe启动成功", "上报情况:http://127.0.0.1:80/"});
     EXPECT_EQ(0, Count(log, "安装第2次"));
     EXPECT_TRUE(Exists(world->Install() + "/bin/release.txt"));
+    EXPECT_FALSE(Exists(planted + ".ran")) << "the package path is quoted: " << ReadFile(planted + ".ran");
     // The package stays where the download put it, as the manifest's digest says.
     EXPECT_EQ(ReadFile(world->Dir() + "/package/veltro.exe"), ReadFile(world->Install() + "/update/orlo.exe"));
 }

@@ -440,6 +440,18 @@ bool World::TrayIconCentre(int& x, int& y) {
     return false;
 }
 
+bool World::BalloonShown() {
+    std::string ids;
+    Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_tovik)}, &ids);
+    for (const auto& id : Lines(ids)) {
+        std::string type;
+        Run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}, &type);
+        if (type.find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 std::string World::Screenshot(const std::string& name) {
     std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
     fs::create_directories(dir);

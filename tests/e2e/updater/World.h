@@ -94,6 +94,8 @@ public:
     void Key(const std::string& window, const std::string& key);
     // The tray icon's centre on the screen, found as the updater's icon window inside the tray.
     bool TrayIconCentre(int& x, int& y);
+    // Whether the updater shows a balloon: a visible tool-tip window of tovik.exe.
+    bool BalloonShown();
     // Saves a picture of the screen as <build>/tests/e2e/updater/screenshots/<name>.png.
     std::string Screenshot(const std::string& name);
 
