@@ -32,14 +32,18 @@ function(embed_resource_files target)
   endwhile()
 endfunction()
 
-# add_artwork(<target-name> SPEC <spec file> OUTPUTS <file>...)
-# Draws the pictures a spec file describes (tools/artwork) into the current binary folder
+# add_artwork(<target-name> LIST <picture list> OUTPUTS <file>...)
+# Draws the pictures a picture list ("*.art", see tools/artwork) names into the current binary folder
 # at build time and makes <target-name> a target that builds them. OUTPUTS lists the file
-# names the spec writes, so that embed_resource_files can depend on them; the full paths
+# names the list writes, so that embed_resource_files can depend on them; the full paths
 # are returned in <target-name>_FILES.
 function(add_artwork name)
-  cmake_parse_arguments(A "" "SPEC" "OUTPUTS" ${ARGN})
-  get_filename_component(spec "${A_SPEC}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  # SPEC is the keyword's first name, still accepted.
+  cmake_parse_arguments(A "" "LIST;SPEC" "OUTPUTS" ${ARGN})
+  if(NOT A_LIST)
+    set(A_LIST "${A_SPEC}")
+  endif()
+  get_filename_component(list "${A_LIST}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/artwork")
   set(files "")
   foreach(o IN LISTS A_OUTPUTS)
@@ -47,9 +51,9 @@ function(add_artwork name)
   endforeach()
   add_custom_command(OUTPUT ${files}
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:artwork> "${spec}" "${dir}"
-    DEPENDS "${spec}" artwork
-    COMMENT "Drawing artwork from ${A_SPEC}"
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:artwork> "${list}" "${dir}"
+    DEPENDS "${list}" artwork
+    COMMENT "Drawing artwork from ${A_LIST}"
     VERBATIM)
   add_custom_target(${name} DEPENDS ${files})
   set(${name}_FILES ${files} PARENT_SCOPE)

@@ -1,6 +1,6 @@
-// artwork <spec file> <output folder>
+// artwork <picture list> <output folder>
 //
-// Draws every picture of a spec file. The spec is UTF-8 text, one command a line, "#"
+// Draws every picture of a picture list (a program's "*.art" file). The list is UTF-8 text, one command a line, "#"
 // starts a comment, words are separated by blanks and "quoted text" is one word.
 // Colours are #rrggbb. A picture command starts a new picture; drawing commands after it
 // draw on it, in order.
@@ -231,21 +231,21 @@ void writeSpinner(const Args &a, const QDir &outDir) {
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: artwork <spec file> <output folder>\n");
+        std::fprintf(stderr, "usage: artwork <picture list> <output folder>\n");
         return 2;
     }
-    QFile specFile(QString::fromLocal8Bit(argv[1]));
-    if (!specFile.open(QIODevice::ReadOnly)) fail(specFile.fileName(), "cannot read");
+    QFile listFile(QString::fromLocal8Bit(argv[1]));
+    if (!listFile.open(QIODevice::ReadOnly)) fail(listFile.fileName(), "cannot read");
     QDir outDir(QString::fromLocal8Bit(argv[2]));
     if (!outDir.exists() && !QDir().mkpath(outDir.path())) fail(outDir.path(), "cannot create");
-    const QStringList lines = QString::fromUtf8(specFile.readAll()).split('\n');
+    const QStringList lines = QString::fromUtf8(listFile.readAll()).split('\n');
 
     Picture pic;
     int lineNo = 0;
     QString where;
     for (const QString &line : lines) {
         ++lineNo;
-        where = QString("%1:%2").arg(specFile.fileName()).arg(lineNo);
+        where = QString("%1:%2").arg(listFile.fileName()).arg(lineNo);
         Args a{tokenize(line, where), where};
         if (a.count() == 0) continue;
         const QString cmd = a.w[0];

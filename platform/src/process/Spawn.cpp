@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,13 @@ pid_t Spawn(const SpawnRequest &r, int *err) {
     const char *cwd = r.cwd.empty() ? nullptr : r.cwd.c_str();
     const gid_t *groups = r.groups.empty() ? nullptr : r.groups.data();
     size_t ngroups = r.groups.size();
+
+    // The platform has no execute permission: every program file it is asked to start runs,
+    // a package just downloaded into a file of its own included. Such a file gets the execute
+    // bits wherever it is readable.
+    struct stat st;
+    if (stat(program, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0)
+        chmod(program, st.st_mode | ((st.st_mode & 0444) >> 2));
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {

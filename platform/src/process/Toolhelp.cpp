@@ -114,6 +114,9 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD) {
         std::string dir = std::string("/proc/") + e->d_name;
         std::string status = ReadWhole(dir + "/status");
         if (status.empty()) continue;  // ended while we looked
+        // A zombie has ended; only its parent has not collected it yet. The platform lists no
+        // ended process (and the zombie's kernel name would pass for its image name).
+        if (status.find("\nState:\tZ") != std::string::npos) continue;
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
         entry.th32ProcessID = static_cast<DWORD>(std::strtoul(e->d_name, nullptr, 10));

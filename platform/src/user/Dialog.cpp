@@ -45,7 +45,6 @@ void ClickCommand(HWND dlg, int id) {
 
 struct ModalRun {
     HWND dlg;
-    bool shown;
 };
 
 bool DialogDone(void *p) {
@@ -275,11 +274,9 @@ INT_PTR DialogBoxParamW(HINSTANCE, LPCWSTR name, HWND parent, DLGPROC proc, LPAR
     HWND dlg = CreateDialogFromTemplate(tpl, owner, proc, param);
     INT_PTR result = -1;
     if (dlg) {
-        ModalRun run{dlg, false};
-        if (RunLoopUntil(DialogDone, &run, ShowOnIdle, &run))
-            DialogEnded(dlg, &result);
-        else
-            PostQuitMessage(0);
+        ModalRun run{dlg};
+        // When the quit message ended the loop it stays pending for the loops outside.
+        if (RunLoopUntil(DialogDone, &run, ShowOnIdle, &run)) DialogEnded(dlg, &result);
     }
     if (reenable) EnableWindow(owner, TRUE);
     if (dlg && IsWindow(dlg)) {

@@ -186,7 +186,9 @@ TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage)
     OpenFromTray();
     ClickUpgrade();
     std::string package = world->Install() + "/update/orlo.exe";
-    ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1 && Exists(package); }, 10s));
+    bool started = WaitUntil([&] { return world->RequestCount(kPackageGet) == 1 && Exists(package); }, 10s);
+    world->Screenshot("interactive-stalled-download");
+    ASSERT_TRUE(started);
     std::this_thread::sleep_for(1500ms);
     ClickExit();
     ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
@@ -210,6 +212,8 @@ TEST_F(Interactive, EscEndsTheProgramDuringADownload) {
     OpenFromTray();
     ClickUpgrade();
     ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
+    // The button that had the focus is disabled now; the user clicks into the window first.
+    world->ClickDialogUnits(window, 100, 120);
     world->Key(window, "Escape");
     Exit end = world->WaitTovik(15s);
     ASSERT_TRUE(end.exited);

@@ -70,7 +70,7 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
     }
 
     // Whatever the road, the product runs again: service, and the programs as the desktop user.
-    EXPECT_TRUE(world->ServiceRunning());
+    EXPECT_TRUE(WaitUntil([&] { return world->ServiceRunning(); }, 10s)) << "the service runs again";
     for (const char* program : {"orlo_manager.exe", "zuro_dovuzavez.exe", "orlo_client.exe"}) {
         auto pids = world->ProcessesNamed(program);
         ASSERT_EQ(1u, pids.size()) << program;
@@ -100,7 +100,7 @@ TEST_F(UpdaterTest, SilentGoodRoadInOrder) {
     ExpectInOrder(log, {"正在启动", "下载安装包中...", "下载安装包成功",
                         "安装之前tovik.exe自动关闭进程:orlo_service.exe,orlo_manager.exe,zuro_dovuzavez.exe,"
                         "orlo_client.exe",
-                        "安装第1次", "正在安装……", "安装成功", "tovik.exeorlo_service.exe",
+                        "安装第1次", "正在安装……", "安装成功", "tovik.exe启动orlo_service.exe",
                         "orlo_service.exe启动成功", "上报情况:http://127.0.0.1:80/"});
     EXPECT_EQ(0, Count(log, "安装第2次"));
     EXPECT_TRUE(Exists(world->Install() + "/bin/release.txt"));

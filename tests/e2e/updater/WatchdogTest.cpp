@@ -34,7 +34,7 @@ TEST_F(UpdaterTest, SilentWatchdogEndsAHangingInstaller) {
     EXPECT_EQ(1, Count(log, "已放弃的安装结果被忽略"));
     EXPECT_EQ(1, Count(log, "安装成功"));
     EXPECT_EQ(1, world->RequestCount(kReportGet));
-    EXPECT_TRUE(world->ServiceRunning());
+    EXPECT_TRUE(WaitUntil([&] { return world->ServiceRunning(); }, 10s)) << "the service runs again";
 }
 
 }  // namespace

@@ -152,8 +152,21 @@ std::map<std::string, std::string> World::Environment() const {
 
 pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& output, bool track) {
     std::vector<std::string> envStrings;
-    for (const auto& [k, v] : Environment())
+    auto env = Environment();
+    for (const auto& [k, v] : env)
         envStrings.push_back(k + "=" + v);
+    // The program is searched on the world's PATH (execvpe would search the test's own).
+    std::string program = argv[0];
+    if (program.find('/') == std::string::npos) {
+        std::istringstream folders(env["PATH"]);
+        std::string folder;
+        while (std::getline(folders, folder, ':')) {
+            if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) {
+                program = folder + "/" + program;
+                break;
+            }
+        }
+    }
     std::vector<char*> args, envp;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -172,7 +185,7 @@ pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& outp
         }
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
-        execvpe(args[0], args.data(), envp.data());
+        execve(program.c_str(), args.data(), envp.data());
         _exit(127);
     }
     if (pid < 0)
@@ -399,16 +412,17 @@ void World::ClickDialogUnits(const std::string& window, int x, int y) {
 }
 
 void World::ClickAt(int x, int y, int button) {
-    Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
     std::this_thread::sleep_for(150ms);
     Run({"xdotool", "click", std::to_string(button)});
 }
 
 void World::Key(const std::string& window, const std::string& key) {
-    Run({"xdotool", "windowactivate", "--sync", window});
+    // Real key events to the focused window, as a keyboard makes them (there is no window
+    // manager to activate windows, so the focus is set directly).
     Run({"xdotool", "windowfocus", "--sync", window});
     std::this_thread::sleep_for(150ms);
-    Run({"xdotool", "key", "--window", window, key});
+    Run({"xdotool", "key", key});
 }
 
 bool World::TrayIconCentre(int& x, int& y) {

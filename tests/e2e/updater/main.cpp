@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         std::thread([] {
             for (;;) {
                 e2e::ReapOrphans();
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         }).detach();
     }

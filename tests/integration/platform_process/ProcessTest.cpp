@@ -131,7 +131,6 @@ TEST_F(ProcessTest, ApplicationNameIsTakenAsItStands) {
 TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
     WriteText(dir / "notprog.exe", "not a program");
     chmod((dir / "notprog.exe").c_str(), 0755);
-    WriteText(dir / "noexec.exe", "x");
     struct Case {
         const char *name;
         std::wstring line;
@@ -141,7 +140,6 @@ TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
         {"missing_file", W(dir / "nothing.exe"), nullptr, ERROR_FILE_NOT_FOUND},
         {"missing_folder", W(dir / "nofolder/nothing.exe"), nullptr, ERROR_PATH_NOT_FOUND},
         {"bare_name_nowhere", L"surely_no_such_program_x", nullptr, ERROR_FILE_NOT_FOUND},
-        {"not_executable", W(dir / "noexec.exe"), nullptr, ERROR_ACCESS_DENIED},
         {"bad_format", W(dir / "notprog.exe"), nullptr, ERROR_BAD_EXE_FORMAT},
         {"bad_current_folder", L"\"" + W(PROC_PROBE) + L"\"", L"/nonexistent/folder", ERROR_DIRECTORY},
         {"empty_line", L"", nullptr, ERROR_INVALID_PARAMETER},
@@ -151,6 +149,18 @@ TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
         EXPECT_FALSE(r.created) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name;
     }
+}
+
+// The platform knows no execute permission: a program just written to a file of its own, as a
+// downloaded package is, runs without anyone marking it executable.
+TEST_F(ProcessTest, ProgramFileWithoutExecutePermissionRuns) {
+    std::filesystem::path copy = dir / "fresh copy.exe";
+    std::filesystem::copy_file(PROC_PROBE, copy);
+    ASSERT_EQ(chmod(copy.c_str(), 0644), 0);
+    ScopedEnv code("PROBE_EXIT", "7");
+    RunResult r = CreateAndWait(nullptr, L"\"" + W(copy) + L"\"");
+    ASSERT_TRUE(r.created) << r.error;
+    EXPECT_EQ(r.exitCode, 7u);
 }
 
 TEST_F(ProcessTest, ExitCodesWaitsAndTermination) {
