@@ -16,6 +16,11 @@ function(add_gtest name)
   if(T_LABEL STREQUAL "gui" OR T_LABEL STREQUAL "e2e")
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/with-display;--per-test")
   endif()
+  # A whole program under test, its X server and the product it drives need more than one core
+  # to keep the timing a user would see; CTest then runs fewer of them side by side.
+  if(T_LABEL STREQUAL "e2e")
+    list(APPEND T_PROPERTIES PROCESSORS 2)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -67,7 +67,8 @@ LogLevel ReadThreshold(const CString &configFile) {
                 pieces.push_back(text.substr(start, eq - start));
             pieces.push_back(text.substr(start));
             if (pieces.size() == 2 && Trim(pieces[0]) == "loglevel") {
-                int value = std::atoi(Trim(pieces[1]).c_str());
+                // strtol saturates where atoi wraps, so a huge value cannot land inside 0..5.
+                long value = std::strtol(Trim(pieces[1]).c_str(), nullptr, 10);
                 if (value >= LL_DEBUG && value <= LL_FATAL) threshold = static_cast<LogLevel>(value);
             }
         }

@@ -2,7 +2,8 @@
 // the call is told, so any write past it is caught. Beyond memory safety the reader must
 // keep its counting contract: a value is cut to the buffer, a short buffer gets a prefix of
 // what a long one gets, a list that does not fit reports nSize-2, and every key it lists
-// under a section it lists can be looked up there.
+// under a section it lists can be looked up there. A value written into such a file reads
+// back, and a new key deleted again is gone.
 #include <windows.h>
 
 #include "FuzzWorld.h"
@@ -38,6 +39,12 @@ std::vector<std::wstring> Names(const Result &list) {
         names.push_back(name);
     }
     return names;
+}
+
+// Two defaults tell a missing key from one that is there, whatever its value.
+bool Missing(LPCWSTR section, LPCWSTR key) {
+    Result a = Get(section, key, L"", 64), b = Get(section, key, L"x", 64);
+    return a.count == 0 && b.count == 1 && b.buffer[0] == L'x';
 }
 
 const DWORD kLarge = 1 << 16;  // larger than any list of an input libFuzzer makes
@@ -122,5 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Result manifest = Get(L"DEFAULT", L"InnerVersion", L"", 16);
     FUZZ_CHECK(manifest.count < 16 && manifest.buffer[manifest.count] == L'\0',
                "a short buffer is terminated");
+
+    // A write into whatever the file holds reads back under any case of its names, and a
+    // key that was not there before is gone again once deleted.
+    bool wasThere = !Missing(L"Fz", L"key");
+    FUZZ_CHECK(WritePrivateProfileStringW(L"Fz", L"key", L"v1", g_file.c_str()) != FALSE, "a write succeeds");
+    Result back = Get(L"fz", L"KEY", L"", 64);
+    FUZZ_CHECK(std::wstring(back.buffer.data()) == L"v1", "a written value reads back");
+    FUZZ_CHECK(WritePrivateProfileStringW(L"Fz", L"key", nullptr, g_file.c_str()) != FALSE, "a delete succeeds");
+    if (!wasThere) FUZZ_CHECK(Missing(L"Fz", L"key"), "a deleted key is gone");
     return 0;
 }

@@ -102,6 +102,8 @@ errno_t strncpy_s(char *dest, size_t destSize, const char *src, size_t count);
 // Return the number of characters written without the terminator, or -1 when the text
 // does not fit: the _s forms then leave an empty buffer (the platform's debug handler would
 // also stop the program), _snwprintf a full buffer without terminator.
+// A text that cannot be formed at all (longer than an int counts) returns -1 with an
+// empty buffer; wsprintfW then returns 0.
 int swprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, ...);
 int vswprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, va_list args);
 int sprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, ...);

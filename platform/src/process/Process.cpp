@@ -245,7 +245,10 @@ BOOL CreateProcessCommon(const wchar_t *applicationName, const wchar_t *commandL
     int err = 0;
     pid_t pid = Spawn(r, &err);
     if (pid < 0) {
-        SetLastError(err == ENOEXEC ? ERROR_BAD_EXE_FORMAT : ErrorFromErrno(err));
+        // A readable file that is no program is refused for its format, not for its mode.
+        bool notProgram = err == ENOEXEC || (err == EACCES && access(r.program.c_str(), R_OK) == 0 &&
+                                             !IsProgramFile(r.program));
+        SetLastError(notProgram ? ERROR_BAD_EXE_FORMAT : ErrorFromErrno(err));
         return FALSE;
     }
     auto record = AdoptChild(pid);

@@ -60,6 +60,23 @@ void ReadAll(int fd, void *buf, size_t len, size_t *got) {
 
 }  // namespace
 
+bool IsProgramFile(const std::string &path) {
+    char magic[4] = {0};
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n = read(fd, magic, sizeof magic);
+    close(fd);
+    return (n == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F') ||
+           (n >= 2 && magic[0] == '#' && magic[1] == '!');
+}
+
+void MakeRunnable(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111)) return;
+    if (geteuid() != 0 && st.st_uid != geteuid()) return;
+    if (IsProgramFile(path)) chmod(path.c_str(), st.st_mode | ((st.st_mode & 0444) >> 2));
+}
+
 std::vector<std::string> CallerEnvironment() {
     std::vector<std::string> env;
     for (char **e = environ; e && *e; ++e) {
@@ -116,21 +133,18 @@ pid_t Spawn(const SpawnRequest &r, int *err) {
     const gid_t *groups = r.groups.empty() ? nullptr : r.groups.data();
     size_t ngroups = r.groups.size();
 
-    // The platform has no execute permission: every program file it is asked to start runs,
-    // a package just downloaded into a file of its own included. Such a file gets the execute
-    // bits wherever it is readable.
-    struct stat st;
-    if (stat(program, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0)
-        chmod(program, st.st_mode | ((st.st_mode & 0444) >> 2));
-
+    MakeRunnable(r.program);
+    int devnull = r.nullStdio ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
+        if (devnull >= 0) close(devnull);
         *err = errno;
         return -1;
     }
     pid_t pid = fork();
     if (pid < 0) {
         *err = errno;
+        if (devnull >= 0) close(devnull);
         close(fds[0]);
         close(fds[1]);
         return -1;
@@ -152,6 +166,10 @@ pid_t Spawn(const SpawnRequest &r, int *err) {
                 _exit(0);
             }
         }
+        if (devnull >= 0) {
+            // dup2 leaves the copies without close-on-exec; the original goes at exec.
+            if (dup2(devnull, 0) < 0 || dup2(devnull, 1) < 0 || dup2(devnull, 2) < 0) ChildFail(fds[1]);
+        }
         if (cwd && chdir(cwd) != 0) ChildFail(fds[1]);
         if (r.setIdentity) {
             if (setgroups(ngroups, groups) != 0) ChildFail(fds[1]);
@@ -168,6 +186,7 @@ pid_t Spawn(const SpawnRequest &r, int *err) {
         ChildFail(fds[1]);
     }
     close(fds[1]);
+    if (devnull >= 0) close(devnull);
     pid_t programPid = pid;
     Message m{0, 0};
     size_t got;

@@ -51,6 +51,13 @@ std::vector<std::string> EnvironmentFromBlock(const void *block, bool unicode);
 void SetEnvironmentValue(std::vector<std::string> &env, const std::string &name, const std::string &value);
 void RemoveEnvironmentValue(std::vector<std::string> &env, const std::string &name);
 
+// An ELF image or a script.
+bool IsProgramFile(const std::string &path);
+// On the platform a readable program file may be run; the files the stand-in writes (a
+// downloaded installer, for one) carry no execute bits. A program file without any gets them
+// beside its read bits, when the caller owns it or is root. Spawn does this before it starts.
+void MakeRunnable(const std::string &path);
+
 struct SpawnRequest {
     std::string program;
     std::vector<std::string> argv;
@@ -58,6 +65,7 @@ struct SpawnRequest {
     std::string cwd;              // empty: the caller's current folder
     bool newSession = false;      // setsid
     bool detached = false;        // not our child: started through an intermediate process
+    bool nullStdio = false;       // standard streams on /dev/null: it shares no console with us
     bool inheritDescriptors = false;
     int niceIncrement = 0;
     bool setIdentity = false;

@@ -287,6 +287,7 @@ BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR *lpServic
         SetEnvironmentValue(r.env, kServiceArgsVariable, JoinArgs(dwNumServiceArgs, lpServiceArgVectors));
         r.newSession = true;
         r.detached = true;  // a service outlives whoever started it
+        r.nullStdio = true;  // services have no console
         Journal("start", key);
         int err = 0;
         pid = Spawn(r, &err);

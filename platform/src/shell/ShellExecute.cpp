@@ -45,7 +45,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
     }
     ResolvedProgram program;
     if (!ResolveProgramName(lpFile, true, program)) return Fail(GetLastError());
-    if (access(program.path.c_str(), X_OK) != 0) {
+    if (!IsProgramFile(program.path)) {
         // A document would be opened by its associated program; there are none here.
         Gap("shell", "opening a file that is no program: " + program.path);
         return Fail(ERROR_NO_ASSOCIATION);
@@ -64,6 +64,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
     }
     r.newSession = true;
     r.detached = true;
+    r.nullStdio = true;
     int err = 0;
     if (Spawn(r, &err) < 0) return Fail(err == ENOEXEC ? ERROR_BAD_EXE_FORMAT : ErrorFromErrno(err));
     SetLastError(ERROR_SUCCESS);

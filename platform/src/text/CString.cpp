@@ -321,6 +321,7 @@ void CString::Format(LPCWSTR pszFormat, ...) {
 }
 
 void CString::FormatV(LPCWSTR pszFormat, va_list args) {
+    // A text too long for any CString leaves it empty.
     m_str = standin::FormatWide(pszFormat, args);
 }
 

@@ -140,22 +140,35 @@ bool Encode(const char *charset, const wchar_t *src, size_t len, const std::stri
     if (!cv.Ok()) return false;
     out.clear();
     usedDefault = false;
+    // iconv drops some characters it cannot hold (the tag characters among them) without an
+    // error. Every character a code page holds takes at least one byte, so outside the UTF
+    // charsets the text goes one character at a time and a silent one counts as unmappable.
+    const bool oneByOne = strncasecmp(charset, "UTF", 3) != 0;
     char *in = reinterpret_cast<char *>(const_cast<wchar_t *>(src));
     size_t inLeft = len * sizeof(wchar_t);
     char buf[1024];
     while (inLeft > 0) {
         char *o = buf;
         size_t oLeft = sizeof buf;
-        size_t r = iconv(cv.Get(), &in, &inLeft, &o, &oLeft);
+        size_t step = oneByOne ? sizeof(wchar_t) : inLeft;
+        size_t stepLeft = step;
+        size_t r = iconv(cv.Get(), &in, &stepLeft, &o, &oLeft);
+        inLeft -= step - stepLeft;
         out.append(buf, sizeof buf - oLeft);
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        if (errno == EILSEQ || errno == EINVAL) {
+        bool dropped = oneByOne && r != static_cast<size_t>(-1) && o == buf;
+        if (r != static_cast<size_t>(-1) && !dropped) {
+            if (oneByOne) continue;
+            break;
+        }
+        if (!dropped && errno == E2BIG) continue;
+        if (dropped || errno == EILSEQ || errno == EINVAL) {
             if (strict) return false;
             out += defaultText;
             usedDefault = true;
-            in += sizeof(wchar_t);
-            inLeft -= sizeof(wchar_t);
+            if (!dropped) {
+                in += sizeof(wchar_t);
+                inLeft -= sizeof(wchar_t);
+            }
             iconv(cv.Get(), nullptr, nullptr, nullptr, nullptr);
             continue;
         }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -24,6 +26,31 @@ std::string WideToAnsiText(const wchar_t *s, int chars) {
     std::string out(static_cast<size_t>(n), '\0');
     if (n > 0) WideCharToMultiByte(CP_ACP, 0, s, chars, &out[0], n, nullptr, nullptr);
     return out;
+}
+
+// A text and its terminator must be countable in an int, as every caller's count is.
+const size_t kMaxChars = INT_MAX - 1;
+
+// The C library's formatting of one field. A field longer than the first buffer is
+// formatted again at its full size; false when the C library cannot form it at all.
+bool Printf(std::string &out, const char *spec, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, spec);
+    int n = std::vsnprintf(buf, sizeof buf, spec, ap);
+    va_end(ap);
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < sizeof buf) {
+        out.assign(buf, static_cast<size_t>(n));
+        return true;
+    }
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    va_start(ap, spec);
+    int again = std::vsnprintf(big.data(), big.size(), spec, ap);
+    va_end(ap);
+    if (again != n) return false;
+    out.assign(big.data(), static_cast<size_t>(n));
+    return true;
 }
 
 template <class Ch>
@@ -66,9 +93,10 @@ std::string StringArg(std::string *, const char *narrow, const wchar_t *wide, in
 }
 
 template <class Ch>
-std::basic_string<Ch> Run(const Ch *format, va_list args) {
+std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
     const bool wideFormat = sizeof(Ch) == sizeof(wchar_t);
     std::basic_string<Ch> out;
+    failed = false;
     if (!format) return out;
     const Ch *p = format;
     while (*p) {
@@ -90,7 +118,7 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
             width = va_arg(args, int);
             if (width < 0) {
                 flags.push_back('-');
-                width = -width;
+                width = width == INT_MIN ? INT_MAX : -width;
             }
             ++p;
         } else if (*p >= Ch('0') && *p <= Ch('9')) {
@@ -155,7 +183,14 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
         std::string spec = "%" + flags;
         if (width >= 0) spec += std::to_string(width);
         if (precision >= 0) spec += "." + std::to_string(precision);
-        char buf[512];
+        // A field is at least its width: one that cannot fit fails the whole text before
+        // anything that large is made.
+        if (width > 0 && static_cast<size_t>(width) > kMaxChars - out.size()) {
+            failed = true;
+            return std::basic_string<Ch>();
+        }
+        std::string field;
+        char buf[64];
         bool left = flags.find('-') != std::string::npos;
         switch (conv) {
             case Ch('d'):
@@ -169,8 +204,7 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
                     v = va_arg(args, int);
                 if (size == 'h') v = static_cast<short>(v);
                 if (size == 'H') v = static_cast<signed char>(v);
-                std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), v);
-                Append(out, buf);
+                if (!Printf(field, (spec + "lld").c_str(), v)) failed = true;
                 break;
             }
             case Ch('u'):
@@ -186,8 +220,7 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
                     v = va_arg(args, unsigned int);
                 if (size == 'h') v = static_cast<unsigned short>(v);
                 if (size == 'H') v = static_cast<unsigned char>(v);
-                std::snprintf(buf, sizeof buf, (spec + "ll" + static_cast<char>(conv)).c_str(), v);
-                Append(out, buf);
+                if (!Printf(field, (spec + "ll" + static_cast<char>(conv)).c_str(), v)) failed = true;
                 break;
             }
             case Ch('e'):
@@ -200,12 +233,11 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
             case Ch('A'): {
                 if (size == 'L') {
                     long double v = va_arg(args, long double);
-                    std::snprintf(buf, sizeof buf, (spec + "L" + static_cast<char>(conv)).c_str(), v);
+                    if (!Printf(field, (spec + "L" + static_cast<char>(conv)).c_str(), v)) failed = true;
                 } else {
                     double v = va_arg(args, double);
-                    std::snprintf(buf, sizeof buf, (spec + static_cast<char>(conv)).c_str(), v);
+                    if (!Printf(field, (spec + static_cast<char>(conv)).c_str(), v)) failed = true;
                 }
-                Append(out, buf);
                 break;
             }
             case Ch('p'): {
@@ -222,8 +254,10 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
                 bool wideArg = size == 'l' || (size != 'h' && ((conv == Ch('c')) == wideFormat));
                 std::basic_string<Ch> text;
                 if (wideArg) {
-                    wchar_t w = static_cast<wchar_t>(v);
-                    text = StringArg(static_cast<std::basic_string<Ch> *>(nullptr), nullptr, &w, 1);
+                    // Terminated, since the narrow side measures its argument with wcslen; no
+                    // precision, which would cut a character of several ANSI bytes.
+                    wchar_t w[2] = {static_cast<wchar_t>(v), 0};
+                    text = StringArg(static_cast<std::basic_string<Ch> *>(nullptr), nullptr, w, -1);
                 } else {
                     char c = static_cast<char>(v);
                     char two[2] = {c, 0};
@@ -261,25 +295,35 @@ std::basic_string<Ch> Run(const Ch *format, va_list args) {
                 out.append(start, p);
                 break;
         }
+        if (failed) return std::basic_string<Ch>();
+        if (field.size() > kMaxChars - out.size()) {
+            failed = true;
+            return std::basic_string<Ch>();
+        }
+        Append(out, field);
     }
     return out;
 }
 
 }  // namespace
 
-std::wstring FormatWide(const wchar_t *format, va_list args) {
+std::wstring FormatWide(const wchar_t *format, va_list args, bool *failed) {
     va_list ap;
     va_copy(ap, args);
-    std::wstring r = Run<wchar_t>(format, ap);
+    bool bad = false;
+    std::wstring r = Run<wchar_t>(format, ap, bad);
     va_end(ap);
+    if (failed) *failed = bad;
     return r;
 }
 
-std::string FormatNarrow(const char *format, va_list args) {
+std::string FormatNarrow(const char *format, va_list args, bool *failed) {
     va_list ap;
     va_copy(ap, args);
-    std::string r = Run<char>(format, ap);
+    bool bad = false;
+    std::string r = Run<char>(format, ap, bad);
     va_end(ap);
+    if (failed) *failed = bad;
     return r;
 }
 

@@ -193,9 +193,14 @@ namespace {
 // (wsprintf), or filled without terminator (_snwprintf).
 enum class Overflow { Empty, Cut, Fill };
 
+// A text the engine could not form (failed) leaves an empty buffer and returns -1.
 template <class Ch>
-int Store(const std::basic_string<Ch> &text, Ch *buffer, size_t size, Overflow overflow) {
+int Store(const std::basic_string<Ch> &text, bool failed, Ch *buffer, size_t size, Overflow overflow) {
     if (!buffer || size == 0) return -1;
+    if (failed) {
+        buffer[0] = Ch(0);
+        return -1;
+    }
     if (text.size() < size) {
         std::copy(text.begin(), text.end(), buffer);
         buffer[text.size()] = Ch(0);
@@ -215,7 +220,9 @@ int Store(const std::basic_string<Ch> &text, Ch *buffer, size_t size, Overflow o
 }  // namespace
 
 int vswprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, va_list args) {
-    return Store(standin::FormatWide(format, args), buffer, sizeOfBuffer, Overflow::Empty);
+    bool failed = false;
+    std::wstring text = standin::FormatWide(format, args, &failed);
+    return Store(text, failed, buffer, sizeOfBuffer, Overflow::Empty);
 }
 
 int swprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, ...) {
@@ -227,7 +234,9 @@ int swprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, ...)
 }
 
 int vsprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, va_list args) {
-    return Store(standin::FormatNarrow(format, args), buffer, sizeOfBuffer, Overflow::Empty);
+    bool failed = false;
+    std::string text = standin::FormatNarrow(format, args, &failed);
+    return Store(text, failed, buffer, sizeOfBuffer, Overflow::Empty);
 }
 
 int sprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, ...) {
@@ -242,7 +251,9 @@ int _snwprintf(wchar_t *buffer, size_t count, const wchar_t *format, ...) {
     va_list ap;
     va_start(ap, format);
     // No terminator when the text fills the buffer exactly, as the platform's function does.
-    int r = Store(standin::FormatWide(format, ap), buffer, count, Overflow::Fill);
+    bool failed = false;
+    std::wstring text = standin::FormatWide(format, ap, &failed);
+    int r = Store(text, failed, buffer, count, Overflow::Fill);
     va_end(ap);
     return r;
 }
@@ -251,7 +262,10 @@ int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
     va_list ap;
     va_start(ap, format);
     // The platform caps this function's output at 1024 characters.
-    int r = Store(standin::FormatWide(format, ap), buffer, 1025, Overflow::Cut);
+    bool failed = false;
+    std::wstring text = standin::FormatWide(format, ap, &failed);
+    int r = Store(text, failed, buffer, 1025, Overflow::Cut);
     va_end(ap);
+    if (failed) return 0;
     return r < 0 ? 1024 : r;
 }

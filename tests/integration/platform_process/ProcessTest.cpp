@@ -131,6 +131,7 @@ TEST_F(ProcessTest, ApplicationNameIsTakenAsItStands) {
 TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
     WriteText(dir / "notprog.exe", "not a program");
     chmod((dir / "notprog.exe").c_str(), 0755);
+    WriteText(dir / "document.exe", "text, no execute bits");
     struct Case {
         const char *name;
         std::wstring line;
@@ -141,6 +142,8 @@ TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
         {"missing_folder", W(dir / "nofolder/nothing.exe"), nullptr, ERROR_PATH_NOT_FOUND},
         {"bare_name_nowhere", L"surely_no_such_program_x", nullptr, ERROR_FILE_NOT_FOUND},
         {"bad_format", W(dir / "notprog.exe"), nullptr, ERROR_BAD_EXE_FORMAT},
+        // Not made runnable: it is no program, as the platform would find.
+        {"document_without_execute_bits", W(dir / "document.exe"), nullptr, ERROR_BAD_EXE_FORMAT},
         {"bad_current_folder", L"\"" + W(PROC_PROBE) + L"\"", L"/nonexistent/folder", ERROR_DIRECTORY},
         {"empty_line", L"", nullptr, ERROR_INVALID_PARAMETER},
     };
@@ -320,6 +323,7 @@ TEST_F(ProcessTest, ShellExecuteStartsDetachedWithoutWaiting) {
     EXPECT_EQ(rep["env:PLATFORM_SHOW_WINDOW"], "0");
     EXPECT_NE(rep["ppid"], std::to_string(getpid()));
     EXPECT_NE(rep["sid"], std::to_string(getsid(0)));
+    EXPECT_EQ(rep["stdout"], "/dev/null");  // no console shared with the caller
 }
 
 TEST_F(ProcessTest, ShellExecuteFailuresReturnSmallValuesAndSetTheLastError) {

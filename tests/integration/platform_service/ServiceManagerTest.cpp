@@ -31,6 +31,9 @@ TEST(ServiceManager, RegistrationStartStopAndRemoval) {
     pid_t pid = w.ServicePid();
     ASSERT_GT(pid, 0);
     EXPECT_NE(getsid(pid), getsid(0));  // detached from whoever started it
+    char stream[256] = {0};
+    ASSERT_GT(readlink(("/proc/" + std::to_string(pid) + "/fd/1").c_str(), stream, sizeof stream - 1), 0);
+    EXPECT_STREQ(stream, "/dev/null");  // and it has no console
     SC_HANDLE h = w.Open(SERVICE_START);
     EXPECT_FALSE(StartServiceW(h, 0, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING));

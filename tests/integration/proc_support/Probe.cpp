@@ -1,6 +1,6 @@
 // A program that reports how it was started. Driven by its environment, never by its
 // arguments (those are what it reports):
-//   PROBE_OUT=FILE      writes "pid=", "ppid=", "sid=", "uid=", "gid=", "cwd=", "argc=",
+//   PROBE_OUT=FILE      writes "stdout=" (what its standard output is), "pid=", "ppid=", "sid=", "uid=", "gid=", "cwd=", "argc=",
 //                       "arg<i>=" and "env:NAME=" lines (NAME from a fixed list; "env:NAME!" when
 //                       unset) to FILE, renamed into place when complete
 //   PROBE_SLEEP_MS=N    waits N ms before ending
@@ -21,6 +21,9 @@ int main(int argc, char **argv) {
             std::ofstream f(tmp);
             char cwd[4096] = {0};
             if (!getcwd(cwd, sizeof cwd - 1)) cwd[0] = 0;
+            char stream[4096] = {0};
+            if (readlink("/proc/self/fd/1", stream, sizeof stream - 1) < 0) stream[0] = 0;
+            f << "stdout=" << stream << "\n";
             f << "pid=" << getpid() << "\nppid=" << getppid() << "\nsid=" << getsid(0) << "\nuid=" << geteuid()
               << "\ngid=" << getegid() << "\ncwd=" << cwd << "\nargc=" << argc << "\n";
             for (int i = 0; i < argc; ++i) f << "arg" << i << "=" << argv[i] << "\n";

@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ThresholdCase{"MinusOne", "loglevel=-1", 3}, ThresholdCase{"Capitals", "LOGLEVEL=1", 3},
                       ThresholdCase{"SectionLine", "[log]\r\nloglevel=1", 3},
                       ThresholdCase{"TwoEquals", "loglevel=1\r\nother=2", 3},
-                      ThresholdCase{"TwoThenCrLf", "loglevel=2\r\n", 2}, ThresholdCase{"Five", "loglevel=5", 5}),
+                      ThresholdCase{"TwoThenCrLf", "loglevel=2\r\n", 2}, ThresholdCase{"Five", "loglevel=5", 5},
+                      // Past the integer range: ignored, not wrapped into 0..5.
+                      ThresholdCase{"PastIntRange", "loglevel=4294967297", 3},
+                      ThresholdCase{"HugeNegative", "loglevel=-9223372036854775808", 3}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(LogRecord, LastErrorCodeSurvivesWrittenAndDroppedRecords) {

@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCharCase{"cp1252_euro", 1252, L"\u20AC5", nullptr,
                                       "\x80"
                                       "5",
-                                      false}),
+                                      false},
+                      // Characters the converter drops without a word are unmappable all the same.
+                      DefaultCharCase{"gbk_tag_characters", 936, L"a\U000E0041\U000E007Fb", nullptr, "a??b", true},
+                      DefaultCharCase{"cp1252_only_a_tag", 1252, L"\U000E0001", "#", "#", true}),
     [](const ::testing::TestParamInfo<DefaultCharCase> &i) { return std::string(i.param.name); });
 
 TEST(CodePage, GbkDecodesToWide) {

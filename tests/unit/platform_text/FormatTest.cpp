@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+#include <vector>
+
 namespace {
 CString F(LPCWSTR format, ...) {
     va_list ap;
@@ -54,4 +58,45 @@ TEST(SecureFormat, CutsAndReportsTooSmallBuffers) {
     char n[16];
     EXPECT_EQ(sprintf_s(n, sizeof n, "%s-%S-%I64d", "a", L"b", static_cast<__int64>(3)), 5);
     EXPECT_STREQ(n, "a-b-3");
+}
+
+namespace {
+std::string N(const char *format, ...) {
+    std::vector<char> buf(4096, '\x55');
+    va_list ap;
+    va_start(ap, format);
+    int n = vsprintf_s(buf.data(), buf.size(), format, ap);
+    va_end(ap);
+    return n < 0 ? "<failed:" + std::string(buf.data()) + ">" : std::string(buf.data(), static_cast<size_t>(n));
+}
+}  // namespace
+
+// Fields longer than any short scratch buffer come out whole.
+TEST(CStringFormat, LongFieldsAreWhole) {
+    struct Row {
+        const char *name;
+        CString got;
+        std::wstring expected;
+    } rows[] = {
+        {"width", F(L"%600d|", 7), std::wstring(599, L' ') + L"7|"},
+        {"star width", F(L"%*d|", 600, 7), std::wstring(599, L' ') + L"7|"},
+        {"left star width", F(L"%*d|", -600, 7), L"7" + std::wstring(599, L' ') + L"|"},
+        {"precision", F(L"%.600f", 1.0), L"1." + std::wstring(600, L'0')},
+        {"hex precision", F(L"%.520X", 255u), std::wstring(518, L'0') + L"FF"},
+    };
+    for (const Row &r : rows) EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(r.got)), r.expected) << r.name;
+}
+
+TEST(SecureFormat, WideCharactersInANarrowFormat) {
+    EXPECT_EQ(N("%C|%lc|%c", L'\u4E2D', L'w', 'n'), "\xE4\xB8\xAD|w|n");
+    EXPECT_EQ(N("%S|%C", L"ab", L'\u00E9'), "ab|\xC3\xA9");
+}
+
+// The most negative width cannot be negated; saturated it asks for a text longer than an
+// int counts, which fails as a whole rather than being made.
+TEST(SecureFormat, AWidthOfIntMinFails) {
+    EXPECT_EQ(N("%*d|", INT_MIN, 5), "<failed:>");
+    EXPECT_EQ(N("%*s|", INT_MIN, "x"), "<failed:>");
+    EXPECT_EQ(N("ab%*d", INT_MAX, 5), "<failed:>");
+    EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(F(L"%*d|", INT_MIN, 5))), L"");
 }
