@@ -211,8 +211,18 @@ int World::Run(const std::vector<std::string>& argv, std::string* output) {
     std::string out = m_dir + ".run.out";
     fs::remove(out);
     pid_t pid = Spawn(argv, out, false);
+    // No helper command may hold a test up for good (an X client whose server stopped
+    // answering would): after 30 s it is ended and counts as failed.
     int status = 0;
-    waitpid(pid, &status, 0);
+    auto end = Clock::now() + 30s;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() >= end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
     if (output)
         *output = ReadFile(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
