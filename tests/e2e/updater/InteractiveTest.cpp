@@ -26,7 +26,7 @@ protected:
         world->StartService();
         world->StartTovik();
         ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在启动") == 1; }, 20s)) << world->Log();
-        ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 10s)) << "no tray icon";
+        ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 20s)) << "no tray icon";
     }
     // A click on the tray icon opens the window.
     void OpenFromTray() {
@@ -49,7 +49,8 @@ protected:
 TEST_F(Interactive, WaitsInTheTrayWithItsBalloon) {
     world->Build();
     StartInTray();
-    // The window hides at its first erase: it never shows by itself.
+    // The window hides at its first erase, and then never shows by itself.
+    ASSERT_TRUE(world->WaitWindow(kWindowTitle, false, 5s));
     EXPECT_FALSE(world->WaitWindow(kWindowTitle, true, 3s));
     // The balloon shows at once, goes after its 5 s and returns with the 10 s timer.
     ASSERT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 3s));

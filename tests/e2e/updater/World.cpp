@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -114,7 +116,15 @@ World::World(const std::string& name) {
     fs::create_directories(m_dir);
 }
 
-World::~World() { EndAll(); }
+World::~World() {
+    EndAll();
+    // A world holds copies of every program; it is kept for diagnosis only when its test failed.
+    if (!testing::Test::HasFailure()) {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+        fs::remove(m_dir + ".run.out", ignored);
+    }
+}
 
 void World::EndAll() {
     // Only what this world started, by id; the namespace ends the rest with the test.
@@ -197,7 +207,8 @@ pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& outp
 }
 
 int World::Run(const std::vector<std::string>& argv, std::string* output) {
-    std::string out = m_dir + "/run.out";
+    // Beside the world, not in it: "scenario build" makes the world afresh.
+    std::string out = m_dir + ".run.out";
     fs::remove(out);
     pid_t pid = Spawn(argv, out, false);
     int status = 0;
@@ -222,29 +233,38 @@ void World::StartProduct() {
 }
 
 void World::StartDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    Track(pid);
-    m_started.push_back(pid);
+    // Servers started at the same moment by parallel tests can race for one display number;
+    // the loser ends, and a new try picks the next free number.
     std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
+    for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        Track(pid);
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            waitpid(pid, nullptr, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * attempt));
+        } else {
+            m_started.push_back(pid);
+        }
+    }
     if (number.empty())
         throw std::runtime_error("Xvfb did not start");
     m_display = ":" + number;
