@@ -1,10 +1,12 @@
 include(GoogleTest)
 
-# add_gtest(NAME LABEL <unit|gui|integration|e2e> SOURCES ... [LIBS ...] [PROPERTIES ...])
+# add_gtest(NAME LABEL <unit|gui|integration|e2e> SOURCES ... [LIBS ...] [PROPERTIES ...]
+#           [LAUNCHER command...])
 # Builds one GoogleTest program and registers its tests with CTest under LABEL. Tests are
-# discovered when CTest runs, so GUI test programs are never started while building.
+# discovered when CTest runs, so GUI test programs are never started while building. LAUNCHER runs
+# the program (for example in namespaces of its own); GUI and e2e programs get an X server each.
 function(add_gtest name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;PROPERTIES;LAUNCHER" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -13,8 +15,12 @@ function(add_gtest name)
   target_compile_definitions(${name} PRIVATE
     TEST_BUILD_DIR="${CMAKE_BINARY_DIR}" TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set(launcher ${T_LAUNCHER})
   if(T_LABEL STREQUAL "gui" OR T_LABEL STREQUAL "e2e")
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/with-display;--per-test")
+    list(PREPEND launcher "${CMAKE_SOURCE_DIR}/tools/with-display" --per-test)
+  endif()
+  if(launcher)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
   # A whole program under test, its X server and the product it drives need more than one core
   # to keep the timing a user would see; CTest then runs fewer of them side by side.
