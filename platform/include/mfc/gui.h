@@ -189,12 +189,12 @@ protected:                                               \
          return b != nullptr;                                                                                    \
      }},
 
-#define ON_MESSAGE(message, memberFxn) AFX_MSG_ENTRY(message, *_r = _p->memberFxn(_w, _l))
-#define ON_COMMAND(id, memberFxn) {WM_COMMAND, 0, (UINT)(id), (UINT)(id), AFX_THUNK(_p->memberFxn())},
+#define ON_MESSAGE(message, memberFxn) AFX_MSG_ENTRY(message, *_r = (_p->*(memberFxn))(_w, _l))
+#define ON_COMMAND(id, memberFxn) {WM_COMMAND, 0, (UINT)(id), (UINT)(id), AFX_THUNK((_p->*(memberFxn))())},
 #define ON_COMMAND_RANGE(id, idLast, memberFxn) \
-    {WM_COMMAND, 0, (UINT)(id), (UINT)(idLast), AFX_THUNK(_p->memberFxn((UINT)LOWORD(_w)))},
+    {WM_COMMAND, 0, (UINT)(id), (UINT)(idLast), AFX_THUNK((_p->*(memberFxn))((UINT)LOWORD(_w)))},
 #define ON_CONTROL(wNotifyCode, id, memberFxn) \
-    {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), AFX_THUNK(_p->memberFxn())},
+    {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), AFX_THUNK((_p->*(memberFxn))())},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
