@@ -1062,6 +1062,11 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         // disabled owner only stops taking input, so only edits use Qt's state.
         if (w->widget && w->kind == Kind::Edit) w->widget->setEnabled(bEnable);
         if (!bEnable && g_focus == hWnd) g_focus = nullptr;
+        // A disabled control keeps no keyboard focus: the keys then go to its top-level
+        // window, so the dialog manager still sees Esc and Enter, as on the platform.
+        if (!bEnable && w->widget && w->widget->hasFocus() && w->parent) {
+            if (Window *root = Find(GetAncestor(hWnd, GA_ROOT)); root && root->widget) root->widget->setFocus();
+        }
         CallProc(w, WM_ENABLE, bEnable, 0);
         ScheduleUpdate(w, nullptr, true);
         return wasDisabled;

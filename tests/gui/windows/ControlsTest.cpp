@@ -169,6 +169,26 @@ TEST(ControlsDialog, RealInputReachesTheHandlers) {
     EXPECT_EQ(r, IDCANCEL);
 }
 
+// Disabling the control that has the focus, as a program does with the button the user
+// just pressed, must not cut the dialog off from its keys.
+TEST(ControlsDialog, EscStillEndsTheDialogAfterTheFocusedButtonIsDisabled) {
+    CControlsDlg dlg;
+    Log().Clear();
+    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+        RECT pr = WindowRectOf(Item(d, IDC_PUSH));
+        Xdo("mousemove " + std::to_string((pr.left + pr.right) / 2) + " " + std::to_string((pr.top + pr.bottom) / 2) +
+            " click 1");
+        EXPECT_TRUE(WaitFor([] { return Log().Has("push clicked"); }));
+        ::EnableWindow(Item(d, IDC_PUSH), FALSE);
+        Sleep(200);
+        Xdo("key Escape");
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(d.m_hWnd) || !::IsWindowVisible(d.m_hWnd); }))
+            << "Esc did not reach the dialog";
+        if (::IsWindow(d.m_hWnd)) ::PostMessage(d.m_hWnd, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+}
+
 }  // namespace
 
 namespace {
