@@ -38,10 +38,9 @@ endfunction()
 # names the list writes, so that embed_resource_files can depend on them; the full paths
 # are returned in <target-name>_FILES.
 function(add_artwork name)
-  # SPEC is the keyword's first name, still accepted.
-  cmake_parse_arguments(A "" "LIST;SPEC" "OUTPUTS" ${ARGN})
+  cmake_parse_arguments(A "" "LIST" "OUTPUTS" ${ARGN})
   if(NOT A_LIST)
-    set(A_LIST "${A_SPEC}")
+    message(FATAL_ERROR "add_artwork(${name}) needs a LIST")
   endif()
   get_filename_component(list "${A_LIST}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/artwork")

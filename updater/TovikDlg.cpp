@@ -13,12 +13,6 @@
 #include "MD5Checksum.h"
 #include "ProcessUtil.h"
 
-// Message of the minimized window's icon background; the platform defines it in its window
-// header, where the stand-in lacks it so far.
-#ifndef WM_ICONERASEBKGND
-#define WM_ICONERASEBKGND 0x0027
-#endif
-
 CTovikDlg* g_pUpdateWindow = nullptr;
 bool g_bHideOnFirstErase = true;
 

@@ -33,11 +33,11 @@ const size_t kMaxChars = INT_MAX - 1;
 
 // The C library's formatting of one field. A field longer than the first buffer is
 // formatted again at its full size; false when the C library cannot form it at all.
-bool Printf(std::string &out, const char *spec, ...) {
+bool Printf(std::string &out, const char *format, ...) {
     char buf[512];
     va_list ap;
-    va_start(ap, spec);
-    int n = std::vsnprintf(buf, sizeof buf, spec, ap);
+    va_start(ap, format);
+    int n = std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     if (n < 0) return false;
     if (static_cast<size_t>(n) < sizeof buf) {
@@ -45,8 +45,8 @@ bool Printf(std::string &out, const char *spec, ...) {
         return true;
     }
     std::vector<char> big(static_cast<size_t>(n) + 1);
-    va_start(ap, spec);
-    int again = std::vsnprintf(big.data(), big.size(), spec, ap);
+    va_start(ap, format);
+    int again = std::vsnprintf(big.data(), big.size(), format, ap);
     va_end(ap);
     if (again != n) return false;
     out.assign(big.data(), static_cast<size_t>(n));
@@ -180,9 +180,9 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
             break;
         }
         ++p;
-        std::string spec = "%" + flags;
-        if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        std::string conversion = "%" + flags;
+        if (width >= 0) conversion += std::to_string(width);
+        if (precision >= 0) conversion += "." + std::to_string(precision);
         // A field is at least its width: one that cannot fit fails the whole text before
         // anything that large is made.
         if (width > 0 && static_cast<size_t>(width) > kMaxChars - out.size()) {
@@ -204,7 +204,7 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
                     v = va_arg(args, int);
                 if (size == 'h') v = static_cast<short>(v);
                 if (size == 'H') v = static_cast<signed char>(v);
-                if (!Printf(field, (spec + "lld").c_str(), v)) failed = true;
+                if (!Printf(field, (conversion + "lld").c_str(), v)) failed = true;
                 break;
             }
             case Ch('u'):
@@ -220,7 +220,7 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
                     v = va_arg(args, unsigned int);
                 if (size == 'h') v = static_cast<unsigned short>(v);
                 if (size == 'H') v = static_cast<unsigned char>(v);
-                if (!Printf(field, (spec + "ll" + static_cast<char>(conv)).c_str(), v)) failed = true;
+                if (!Printf(field, (conversion + "ll" + static_cast<char>(conv)).c_str(), v)) failed = true;
                 break;
             }
             case Ch('e'):
@@ -233,10 +233,10 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
             case Ch('A'): {
                 if (size == 'L') {
                     long double v = va_arg(args, long double);
-                    if (!Printf(field, (spec + "L" + static_cast<char>(conv)).c_str(), v)) failed = true;
+                    if (!Printf(field, (conversion + "L" + static_cast<char>(conv)).c_str(), v)) failed = true;
                 } else {
                     double v = va_arg(args, double);
-                    if (!Printf(field, (spec + static_cast<char>(conv)).c_str(), v)) failed = true;
+                    if (!Printf(field, (conversion + static_cast<char>(conv)).c_str(), v)) failed = true;
                 }
                 break;
             }
