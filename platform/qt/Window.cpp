@@ -850,21 +850,30 @@ BOOL IsWindow(HWND hWnd) {
 
 // ---- Messages ----
 
-LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (IsForeign(hWnd)) {
-        Gap("user", "messages cannot be sent to another process's window");
-        return 0;
-    }
-    LRESULT r = 0;
+namespace {
+// Runs fn on the user-interface thread with the window behind hWnd; fail (and
+// ERROR_INVALID_WINDOW_HANDLE) when there is none.
+template <class T, class F>
+T OnUiWith(HWND hWnd, T fail, F fn) {
+    T r = fail;
     RunOnUi([&] {
         Window *w = Find(hWnd);
         if (!w) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return;
         }
-        r = CallProc(w, Msg, wParam, lParam);
+        r = fn(w);
     });
     return r;
+}
+}  // namespace
+
+LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (IsForeign(hWnd)) {
+        Gap("user", "messages cannot be sent to another process's window");
+        return 0;
+    }
+    return OnUiWith<LRESULT>(hWnd, 0, [&](Window *w) { return CallProc(w, Msg, wParam, lParam); });
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -896,13 +905,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         Gap("user", "timers without a window");
         return 0;
     }
-    UINT_PTR result = 0;
-    RunOnUi([&] {
-        Window *w = Find(hWnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return;
-        }
+    return OnUiWith<UINT_PTR>(hWnd, 0, [&](Window *w) -> UINT_PTR {
         Timer &t = w->timers[id];
         t.id = id;
         t.proc = proc;
@@ -920,26 +923,18 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         }
         t.pending = false;
         t.qtimer->start(int(std::max<UINT>(elapse, 10)));
-        result = id ? id : 1;
+        return id ? id : 1;
     });
-    return result;
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR id) {
-    BOOL ok = FALSE;
-    RunOnUi([&] {
-        Window *w = Find(hWnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return;
-        }
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
         auto it = w->timers.find(id);
-        if (it == w->timers.end()) return;
+        if (it == w->timers.end()) return FALSE;
         delete it->second.qtimer;
         w->timers.erase(it);
-        ok = TRUE;
+        return TRUE;
     });
-    return ok;
 }
 
 namespace standin::ui {
@@ -958,19 +953,6 @@ bool TimerMessageLive(HWND hwnd, UINT_PTR id) {
 // ---- Properties ----
 
 namespace {
-template <class T, class F>
-T OnUiWith(HWND hWnd, T fail, F fn) {
-    T r = fail;
-    RunOnUi([&] {
-        Window *w = Find(hWnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return;
-        }
-        r = fn(w);
-    });
-    return r;
-}
 
 void ApplyVisibility(Window *w, bool show, int cmd) {
     if (show) {
