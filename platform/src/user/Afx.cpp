@@ -606,7 +606,22 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
+    RECT before;
+    ::GetWindowRect(m_hWnd, &before);
+    BOOL result = OnInitDialog();
+    // The framework places a top-level dialog that its initialisation neither showed nor moved:
+    // in the middle of its owner, or of the work area when it has none. Only modal use counts
+    // (no owner, or one the modal loop has disabled), so a modeless window never jumps.
+    if (::IsWindow(m_hWnd) && !(GetStyle() & (WS_CHILD | WS_VISIBLE))) {
+        RECT after;
+        ::GetWindowRect(m_hWnd, &after);
+        HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+        if (after.left == before.left && after.top == before.top && (!owner || !::IsWindowEnabled(owner)))
+            CenterWindow();
+    }
+    return result;
+}
 void CDialog::OnOKCommand() { OnOK(); }
 void CDialog::OnCancelCommand() { OnCancel(); }
 

@@ -189,6 +189,21 @@ TEST(ControlsDialog, EscStillEndsTheDialogAfterTheFocusedButtonIsDisabled) {
     EXPECT_EQ(r, IDCANCEL);
 }
 
+// A modal dialog whose initialisation does not place it appears in the middle of the work area.
+TEST(DialogPlacement, UnplacedModalDialogIsCentred) {
+    CDialogEx dlg(IDD_SIMPLE);
+    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+        EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(d.m_hWnd) != FALSE; }));
+        RECT wr = WindowRectOf(d.m_hWnd), area;
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        EXPECT_GT(wr.left, area.left);
+        EXPECT_NEAR((wr.left + wr.right) / 2, (area.left + area.right) / 2, 1);
+        EXPECT_NEAR((wr.top + wr.bottom) / 2, (area.top + area.bottom) / 2, 1);
+        ::PostMessage(d.m_hWnd, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+}
+
 }  // namespace
 
 namespace {
