@@ -84,12 +84,40 @@ bool FindIconWindow(int *x, int *y) {
     return found;
 }
 
-TEST(Tray, ClicksReachTheWindowAndTheMenuCommandToo) {
+// A notification area at the top right of the screen; 0 when it cannot be started.
+pid_t StartTrayHost() {
     pid_t host = 0;
     const char *argv[] = {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                           "--heighttype", "pixel", "--height", "32", "--SetDockType", "false", nullptr};
-    ASSERT_EQ(posix_spawnp(&host, "trayer", nullptr, nullptr, const_cast<char **>(argv), environ), 0)
-        << "trayer (a tray host) is needed";
+    if (posix_spawnp(&host, "trayer", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) return 0;
+    return host;
+}
+
+void StopTrayHost(pid_t host) {
+    kill(host, SIGTERM);
+    waitpid(host, nullptr, 0);
+}
+
+TEST(Tray, AnIconAddedBeforeTheTrayHostStartsAppearsInIt) {
+    CControlsDlg dlg;
+    pid_t host = 0;
+    RunWithScript(dlg, [&host](CDialog &d) {
+        NOTIFYICONDATAW nid = Record(d.m_hWnd, static_cast<CControlsDlg &>(d).m_hIcon);
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &nid));
+        int x0 = 0, y0 = 0;
+        ASSERT_FALSE(FindIconWindow(&x0, &y0)) << "an icon window without a tray host";
+        host = StartTrayHost();
+        ASSERT_NE(host, 0) << "trayer (a tray host) is needed";
+        int x = 0, y = 0;
+        EXPECT_TRUE(WaitFor([&] { return FindIconWindow(&x, &y); }, 5000)) << "the icon never reached the tray";
+        EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
+    });
+    if (host != 0) StopTrayHost(host);
+}
+
+TEST(Tray, ClicksReachTheWindowAndTheMenuCommandToo) {
+    pid_t host = StartTrayHost();
+    ASSERT_NE(host, 0) << "trayer (a tray host) is needed";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     CControlsDlg dlg;
     Log().Clear();
@@ -116,8 +144,7 @@ TEST(Tray, ClicksReachTheWindowAndTheMenuCommandToo) {
 
         EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
     });
-    kill(host, SIGTERM);
-    waitpid(host, nullptr, 0);
+    StopTrayHost(host);
 }
 
 }  // namespace
