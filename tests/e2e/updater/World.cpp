@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -118,6 +119,8 @@ World::World(const std::string& name) {
 
 World::~World() {
     EndAll();
+    if (m_displayClaim >= 0)
+        close(m_displayClaim);
     // A world holds copies of every program; it is kept for diagnosis only when its test failed.
     if (!testing::Test::HasFailure()) {
         std::error_code ignored;
@@ -242,11 +245,38 @@ void World::StartProduct() {
         throw std::runtime_error("scenario start failed: " + output);
 }
 
+namespace {
+
+// Claims an X display number for this test program. Each program runs in process namespaces of
+// its own, where the X server's own claim (a pid in /tmp/.X<n>-lock) means nothing: servers of
+// parallel tests would all take :0 and overwrite each other's lock, socket and compiled keymap in
+// /tmp. A flock holds across namespaces and ends with its holder, so a claimed number's leftover
+// files can only be stale. Returns the number and the descriptor that keeps the claim.
+int ClaimDisplay(int& claim) {
+    const std::string dir = "/tmp/.tovik-e2e-displays";
+    mkdir(dir.c_str(), 01777);
+    for (int number = 200; number < 1200; ++number) {
+        int fd = open((dir + "/" + std::to_string(number)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ignored;
+            fs::remove("/tmp/.X" + std::to_string(number) + "-lock", ignored);
+            fs::remove("/tmp/.X11-unix/X" + std::to_string(number), ignored);
+            claim = fd;
+            return number;
+        }
+        close(fd);
+    }
+    throw std::runtime_error("no free X display number");
+}
+
+}  // namespace
+
 void World::StartDisplay() {
-    // Servers started at the same moment by parallel tests can race for one display number;
-    // the loser ends, and a new try picks the next free number.
+    int claimed = ClaimDisplay(m_displayClaim);
     std::string number;
-    for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 3 && number.empty(); ++attempt) {
         int fds[2];
         if (pipe(fds) != 0)
             throw std::runtime_error("pipe failed");
@@ -257,13 +287,15 @@ void World::StartDisplay() {
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
+            std::string display = ":" + std::to_string(claimed);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
         Track(pid);
+        // The server writes the number once it accepts connections.
         char c;
         while (read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
@@ -276,7 +308,7 @@ void World::StartDisplay() {
         }
     }
     if (number.empty())
-        throw std::runtime_error("Xvfb did not start");
+        throw std::runtime_error("Xvfb did not start on :" + std::to_string(claimed));
     m_display = ":" + number;
     // The notification area the updater's icon lives in, at the bottom right of the screen.
     Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",

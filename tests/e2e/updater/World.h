@@ -107,6 +107,7 @@ private:
 
     std::string m_dir;
     std::string m_display;
+    int m_displayClaim = -1;  // flock on the display number, held while the world lives
     std::vector<pid_t> m_started;
     pid_t m_tovik = -1;
     Exit m_tovikExit;
