@@ -251,7 +251,7 @@ namespace {
 // its own, where the X server's own claim (a pid in /tmp/.X<n>-lock) means nothing: servers of
 // parallel tests would all take :0 and overwrite each other's lock, socket and compiled keymap in
 // /tmp. A flock holds across namespaces and ends with its holder, so a claimed number's leftover
-// files can only be stale. Returns the number and the descriptor that keeps the claim.
+// files can only be stale. Returns the number; `claim` keeps it.
 int ClaimDisplay(int& claim) {
     const std::string dir = "/tmp/.tovik-e2e-displays";
     mkdir(dir.c_str(), 01777);
@@ -274,9 +274,10 @@ int ClaimDisplay(int& claim) {
 }  // namespace
 
 void World::StartDisplay() {
-    int claimed = ClaimDisplay(m_displayClaim);
-    std::string number;
-    for (int attempt = 0; attempt < 3 && number.empty(); ++attempt) {
+    m_display = ":" + std::to_string(ClaimDisplay(m_displayClaim));
+    // A server that ends before it is ready is given another try or two.
+    bool ready = false;
+    for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
         int fds[2];
         if (pipe(fds) != 0)
             throw std::runtime_error("pipe failed");
@@ -287,29 +288,29 @@ void World::StartDisplay() {
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
-            std::string display = ":" + std::to_string(claimed);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+            execlp("Xvfb", "Xvfb", m_display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
                    "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
         Track(pid);
-        // The server writes the number once it accepts connections.
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        // The server writes its number, then a newline, once it accepts connections; it ends
+        // if the newline meets a closed pipe, so the line is read whole.
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        }
+        ready = c == '\n';
         close(fds[0]);
-        if (number.empty()) {
+        if (ready) {
+            m_started.push_back(pid);
+        } else {
             waitpid(pid, nullptr, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * attempt));
-        } else {
-            m_started.push_back(pid);
         }
     }
-    if (number.empty())
-        throw std::runtime_error("Xvfb did not start on :" + std::to_string(claimed));
-    m_display = ":" + number;
+    if (!ready)
+        throw std::runtime_error("Xvfb did not start on " + m_display);
     // The notification area the updater's icon lives in, at the bottom right of the screen.
     Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
            "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent", "false", "--tint", "0xd0d0d0",
