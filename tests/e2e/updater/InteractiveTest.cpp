@@ -2,6 +2,7 @@
 // failures, answers the close question and presses Esc. Driven with real clicks and keys;
 // pictures of every state are kept in the build tree's screenshots folder.
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -18,6 +19,19 @@ constexpr int kExitX = 19 + 70 / 2, kExitY = 193 + 7;
 constexpr char kInstallerTitle[] = "Orlo 安装程序";
 constexpr char kQuestionTitle[] = "提示";
 
+// Clicks at a point of the window until `done` holds or the time is up. A click that lands
+// before the window offers its button again does nothing, and the user clicks once more.
+bool ClickUntil(World& world, const std::string& window, int x, int y, const std::function<bool()>& done,
+                std::chrono::milliseconds limit) {
+    auto end = Clock::now() + limit;
+    do {
+        world.ClickDialogUnits(window, x, y);
+        if (WaitUntil(done, 3s))
+            return true;
+    } while (Clock::now() < end);
+    return false;
+}
+
 class Interactive : public UpdaterTest {
 protected:
     // Starts the updater and waits until its icon is in the tray.
@@ -26,7 +40,7 @@ protected:
         world->StartService();
         world->StartTovik();
         ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在启动") == 1; }, 20s)) << world->Log();
-        ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 20s)) << "no tray icon";
+        ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << "no tray icon" << world->Diagnosis();
     }
     // A click on the tray icon opens the window.
     void OpenFromTray() {
@@ -89,6 +103,8 @@ TEST_F(Interactive, PackageOnDiskInstallsWithoutDownload) {
     std::this_thread::sleep_for(500ms);
     world->Screenshot("interactive-finished");
     EXPECT_EQ(0, world->RequestCount(kPackageGet));
+    // The report is sent after the log line.
+    EXPECT_TRUE(WaitUntil([&] { return world->RequestCount(kReportGet) >= 1; }, 10s));
     EXPECT_EQ(1, world->RequestCount(kReportGet));
     EXPECT_EQ("2.0.0.1", world->InstalledVersion());
     std::string runs = ReadFile(world->Install() + "/update/installer-runs.txt");
@@ -107,8 +123,9 @@ TEST_F(Interactive, InstallerThatCannotStartIsAFailedRun) {
     std::this_thread::sleep_for(1s);
     world->Screenshot("interactive-installation-failed");
     // The button offers the installation again: a second click runs the sequence again.
-    ClickUpgrade();
-    EXPECT_TRUE(LogHas(sequence, 2)) << world->Log();
+    EXPECT_TRUE(ClickUntil(*world, window, kUpgradeX, kUpgradeY,
+                           [&] { return Count(world->Log(), sequence) >= 2; }, 30s))
+        << world->Log();
     EXPECT_EQ(0, Count(world->Log(), "升级完成"));
     EXPECT_EQ(0, world->RequestCount(kPackageGet));
     EXPECT_EQ("1.0.0.1", world->InstalledVersion());
@@ -121,7 +138,7 @@ TEST_F(Interactive, UpgradeDownloadsWithProgressAndInstalls) {
     world->StartProduct();
     world->SetPackageMode("slow");
     world->StartTovik();
-    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 20s));
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
     OpenFromTray();
     ClickUpgrade();
     ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
@@ -133,6 +150,8 @@ TEST_F(Interactive, UpgradeDownloadsWithProgressAndInstalls) {
     std::this_thread::sleep_for(500ms);
     world->Screenshot("interactive-upgrade-finished");
     EXPECT_EQ("2.0.0.1", world->InstalledVersion());
+    // The report is sent after the log line.
+    EXPECT_TRUE(WaitUntil([&] { return world->RequestCount(kReportGet) >= 1; }, 10s));
     EXPECT_EQ(1, world->RequestCount(kReportGet));
     // Before the installer the product was stopped; an interactive run leaves restarting it to
     // the installer.
@@ -164,7 +183,7 @@ TEST_P(DownloadFailure, ShowsWhyAndOffersTheButtonAgain) {
     world->SetPackageMode(row.packageMode);
     world->StartTovik();
     int x = 0, y = 0;
-    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(x, y); }, 20s));
+    ASSERT_TRUE(world->WaitTrayIcon(x, y, 20s)) << world->Diagnosis();
     world->ClickAt(x, y);
     ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s));
     std::string window = world->VisibleWindows(kWindowTitle).front();
@@ -178,8 +197,9 @@ TEST_P(DownloadFailure, ShowsWhyAndOffersTheButtonAgain) {
     world->Screenshot(std::string("interactive-failure-") + row.name);
 
     // The button is enabled again and still downloads.
-    world->ClickDialogUnits(window, kUpgradeX, kUpgradeY);
-    EXPECT_TRUE(WaitUntil([&] { return Count(world->Log(), row.status) == 2; }, 30s)) << world->Log();
+    EXPECT_TRUE(ClickUntil(*world, window, kUpgradeX, kUpgradeY,
+                           [&] { return Count(world->Log(), row.status) == 2; }, 30s))
+        << world->Log();
     EXPECT_FALSE(world->WaitTovik(0ms).exited);
     EXPECT_EQ("1.0.0.1", world->InstalledVersion());
 }
@@ -201,7 +221,7 @@ TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage)
     world->Key(world->VisibleWindows(kQuestionTitle).front(), "Escape");
     ASSERT_TRUE(world->WaitWindow(kQuestionTitle, false, 10s));
     EXPECT_TRUE(world->WaitWindow(kWindowTitle, false, 5s)) << "Cancel hides the window";
-    EXPECT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 5s)) << "and puts the icon back";
+    EXPECT_TRUE(world->WaitTrayIcon(trayX, trayY, 5s)) << "and puts the icon back" << world->Diagnosis();
     EXPECT_FALSE(world->WaitTovik(0ms).exited);
     EXPECT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 11s)) << "the balloon returns within 10 s";
 
@@ -218,7 +238,7 @@ TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage)
     ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
     world->Key(world->VisibleWindows(kQuestionTitle).front(), "Return");
     Exit end = world->WaitTovik(15s);
-    ASSERT_TRUE(end.exited);
+    ASSERT_TRUE(end.exited) << world->Diagnosis();
     EXPECT_FALSE(end.signalled) << "signal " << end.code;
     EXPECT_EQ(0, end.code);
     EXPECT_FALSE(Exists(package));
@@ -232,7 +252,7 @@ TEST_F(Interactive, EscEndsTheProgramDuringADownload) {
     world->StartService();
     world->SetPackageMode("slow");
     world->StartTovik();
-    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 20s));
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
     OpenFromTray();
     ClickUpgrade();
     ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
@@ -240,7 +260,7 @@ TEST_F(Interactive, EscEndsTheProgramDuringADownload) {
     world->ClickDialogUnits(window, 100, 120);
     world->Key(window, "Escape");
     Exit end = world->WaitTovik(15s);
-    ASSERT_TRUE(end.exited);
+    ASSERT_TRUE(end.exited) << world->Diagnosis();
     EXPECT_FALSE(end.signalled) << "signal " << end.code;
     EXPECT_EQ(0, end.code);
     EXPECT_FALSE(world->WindowShown(kQuestionTitle)) << "Esc asks nothing";
@@ -254,21 +274,21 @@ TEST_F(Interactive, TrayMenuCloseEndsTheProgramDuringADownload) {
     world->StartService();
     world->SetPackageMode("slow");
     world->StartTovik();
-    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 20s));
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
     OpenFromTray();
     ClickUpgrade();
     ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
     ClickExit();
     ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
     world->Key(world->VisibleWindows(kQuestionTitle).front(), "Escape");
-    ASSERT_TRUE(WaitUntil([&] { return world->TrayIconCentre(trayX, trayY); }, 5s));
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 5s)) << world->Diagnosis();
 
     world->ClickAt(trayX, trayY, 3);
     std::this_thread::sleep_for(800ms);
     world->Screenshot("interactive-tray-menu");
     world->Run({"xdotool", "key", "Down", "Return"});
     Exit end = world->WaitTovik(15s);
-    ASSERT_TRUE(end.exited);
+    ASSERT_TRUE(end.exited) << world->Diagnosis();
     EXPECT_FALSE(end.signalled) << "signal " << end.code;
     EXPECT_EQ(0, end.code);
     EXPECT_FALSE(world->WindowShown(kQuestionTitle));

@@ -275,6 +275,7 @@ int ClaimDisplay(int& claim) {
 
 void World::StartDisplay() {
     m_display = ":" + std::to_string(ClaimDisplay(m_displayClaim));
+    const std::string xvfbOut = m_dir + "/xvfb.out";
     // A server that ends before it is ready is given another try or two.
     bool ready = false;
     for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
@@ -285,12 +286,16 @@ void World::StartDisplay() {
         if (pid == 0) {
             close(fds[0]);
             int null = open("/dev/null", O_RDWR);
+            int log = open(xvfbOut.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
+            dup2(log, 1);
+            dup2(log, 2);
             std::string fd = std::to_string(fds[1]);
+            // -noreset: a server whose last client leaves resets and drops the clients it
+            // accepted meanwhile; the tray, starting while the readiness polls come and go,
+            // was one of them at times. A desktop's server does not reset either.
             execlp("Xvfb", "Xvfb", m_display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -317,7 +322,8 @@ void World::StartDisplay() {
            "--expand", "false"},
           m_dir + "/trayer.out");
     std::string out;
-    WaitUntil([&] { return Run({"xdotool", "search", "--class", "trayer"}, &out) == 0; }, 10s);
+    if (!WaitUntil([&] { return Run({"xdotool", "search", "--class", "trayer"}, &out) == 0; }, 10s))
+        throw std::runtime_error("trayer did not start on " + m_display + Diagnosis());
 }
 
 void World::StartService() {
@@ -501,6 +507,42 @@ bool World::TrayIconCentre(int& x, int& y) {
         }
     }
     return false;
+}
+
+bool World::WaitTrayIcon(int& x, int& y, std::chrono::milliseconds limit) {
+    return WaitUntil([&] { return TrayIconCentre(x, y); }, limit);
+}
+
+std::string World::Diagnosis() {
+    std::ostringstream out;
+    out << "\n--- tovik.exe: ";
+    if (m_tovik <= 0) {
+        out << "not started";
+    } else if (Exit tovik = WaitTovik(0ms); tovik.exited) {
+        out << (tovik.signalled ? "ended by signal " : "exited with ") << tovik.code;
+    } else {
+        std::string stacks;
+        Run({"gdb", "-p", std::to_string(m_tovik), "-batch", "-ex", "thread apply all bt"}, &stacks);
+        out << "running\n" << stacks;
+    }
+    std::string processes;
+    Run({"ps", "-ef"}, &processes);
+    out << "\n--- processes:\n" << processes;
+    out << "\n--- tovik.out:\n" << ReadFile(m_dir + "/tovik.out");
+    out << "\n--- trayer.out:\n" << ReadFile(m_dir + "/trayer.out");
+    out << "\n--- xvfb.out:\n" << ReadFile(m_dir + "/xvfb.out");
+    std::string ids;
+    Run({"xdotool", "search", "--class", "trayer"}, &ids);
+    out << "\n--- trayer windows on " << m_display << ":";
+    for (const auto& id : Lines(ids)) {
+        Box box = Geometry(id);
+        out << " " << id << "=" << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
+    }
+    std::string tree;
+    Run({"xwininfo", "-root", "-tree"}, &tree);
+    out << "\n--- window tree:\n" << tree;
+    out << "\n--- log:\n" << Log();
+    return out.str();
 }
 
 bool World::BalloonShown() {

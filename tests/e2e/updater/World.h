@@ -94,12 +94,16 @@ public:
     void Key(const std::string& window, const std::string& key);
     // The tray icon's centre on the screen, found as the updater's icon window inside the tray.
     bool TrayIconCentre(int& x, int& y);
+    bool WaitTrayIcon(int& x, int& y, std::chrono::milliseconds limit);
     // Whether the updater shows a balloon: a visible tool-tip window of tovik.exe.
     bool BalloonShown();
     // Saves a picture of the screen as <build>/tests/e2e/updater/screenshots/<name>.png.
     std::string Screenshot(const std::string& name);
 
     std::map<std::string, std::string> Environment() const;
+    // What a failed wait needs to be understood: the updater's state and output, the tray's
+    // windows and output, and the updater's log.
+    std::string Diagnosis();
 
 private:
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& output, bool track = true);
