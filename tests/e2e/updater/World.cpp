@@ -531,16 +531,9 @@ std::string World::Diagnosis() {
     out << "\n--- tovik.out:\n" << ReadFile(m_dir + "/tovik.out");
     out << "\n--- trayer.out:\n" << ReadFile(m_dir + "/trayer.out");
     out << "\n--- xvfb.out:\n" << ReadFile(m_dir + "/xvfb.out");
-    std::string ids;
-    Run({"xdotool", "search", "--class", "trayer"}, &ids);
-    out << "\n--- trayer windows on " << m_display << ":";
-    for (const auto& id : Lines(ids)) {
-        Box box = Geometry(id);
-        out << " " << id << "=" << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
-    }
     std::string tree;
     Run({"xwininfo", "-root", "-tree"}, &tree);
-    out << "\n--- window tree:\n" << tree;
+    out << "\n--- windows on " << m_display << ":\n" << tree;
     out << "\n--- log:\n" << Log();
     return out.str();
 }

@@ -92,8 +92,10 @@ public:
     void ClickDialogUnits(const std::string& window, int x, int y);
     void ClickAt(int x, int y, int button = 1);
     void Key(const std::string& window, const std::string& key);
-    // The tray icon's centre on the screen, found as the updater's icon window inside the tray.
+    // The tray icon's centre on the screen: the tray sizes itself to its icons, so a tray wide
+    // enough for one holds the updater's.
     bool TrayIconCentre(int& x, int& y);
+    // Polls TrayIconCentre until it finds the icon or the time is up.
     bool WaitTrayIcon(int& x, int& y, std::chrono::milliseconds limit);
     // Whether the updater shows a balloon: a visible tool-tip window of tovik.exe.
     bool BalloonShown();
@@ -101,8 +103,8 @@ public:
     std::string Screenshot(const std::string& name);
 
     std::map<std::string, std::string> Environment() const;
-    // What a failed wait needs to be understood: the updater's state and output, the tray's
-    // windows and output, and the updater's log.
+    // What a failed wait needs to be understood: the updater's state, stacks and output, the
+    // processes, the tray's and the X server's output, the windows, and the updater's log.
     std::string Diagnosis();
 
 private:
