@@ -5,26 +5,30 @@
 
 #include <vector>
 
-std::wstring Utf8ToWide(const char *utf8) {
-    int count = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, NULL, 0);
+std::wstring Utf8ToWide(const char* utf8) {
+    int count = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
     if (count <= 0) return std::wstring();
     std::vector<wchar_t> buffer(static_cast<size_t>(count));
     MultiByteToWideChar(CP_UTF8, 0, utf8, -1, buffer.data(), count);
     return std::wstring(buffer.data());
 }
 
-std::string WideToAnsi(const wchar_t *wide) {
-    int count = WideCharToMultiByte(CP_ACP, 0, wide, -1, NULL, 0, NULL, NULL);
+std::string WideToAnsi(const wchar_t* wide) {
+    int count = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     if (count <= 0) return std::string();
     std::vector<char> buffer(static_cast<size_t>(count));
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer.data(), count, NULL, NULL);
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer.data(), count, nullptr, nullptr);
     // The measured count includes the terminator, which callers must never see.
     return std::string(buffer.data(), static_cast<size_t>(count - 1));
 }
 
-std::string WideToAnsi(const std::wstring &wide) { return WideToAnsi(wide.c_str()); }
+std::string WideToAnsi(const std::wstring& wide) {
+    return WideToAnsi(wide.c_str());
+}
 
-std::string WideToAnsi(const CString &wide) { return WideToAnsi(static_cast<LPCWSTR>(wide)); }
+std::string WideToAnsi(const CString& wide) {
+    return WideToAnsi(static_cast<LPCWSTR>(wide));
+}
 
 #if FOUNDATION_FOR_UPDATER
 
@@ -37,7 +41,7 @@ CString ModulePath() {
     // Grow the buffer rather than cut the path: a cut path would name a wrong folder.
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        DWORD n = GetModuleFileNameW(NULL, buffer.data(), static_cast<DWORD>(buffer.size()));
+        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return CString();
         if (n < buffer.size()) return CString(buffer.data());
         buffer.resize(buffer.size() * 2);
@@ -48,11 +52,11 @@ CString ModulePath() {
 
 CString GetAppDataPath() {
     wchar_t folder[MAX_PATH] = {0};
-    if (!SHGetSpecialFolderPathW(NULL, folder, CSIDL_APPDATA, FALSE)) folder[0] = L'\0';
+    if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, FALSE)) folder[0] = L'\0';
     return CString(folder) + L"\\";
 }
 
-bool SetInstallDir(const CString &dir) {
+bool SetInstallDir(const CString& dir) {
     if (dir.IsEmpty()) return false;
     CString stored = dir;
     if (stored[stored.GetLength() - 1] != L'\\') stored += L"\\";
@@ -72,8 +76,8 @@ CString GetInstallDir() {
     return dir + L"\\";
 }
 
-bool ReadFileToString(const char *path, std::string &out) {
-    int count = MultiByteToWideChar(CP_ACP, 0, path, -1, NULL, 0);
+bool ReadFileToString(const char* path, std::string& out) {
+    int count = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
     if (count <= 0) return false;
     std::vector<wchar_t> widePath(static_cast<size_t>(count));
     MultiByteToWideChar(CP_ACP, 0, path, -1, widePath.data(), count);
@@ -90,7 +94,7 @@ bool ReadFileToString(const char *path, std::string &out) {
     return true;
 }
 
-CString GetFileNameOfPath(const CString &path) {
+CString GetFileNameOfPath(const CString& path) {
     int pos = path.ReverseFind(L'\\');
     if (pos < 0) return CString();
     return path.Mid(pos + 1);
@@ -98,8 +102,8 @@ CString GetFileNameOfPath(const CString &path) {
 
 #endif  // FOUNDATION_FOR_UPDATER
 
-bool IsProcessRunning(const char *name) {
-    if (name == NULL) return false;
+bool IsProcessRunning(const char* name) {
+    if (name == nullptr) return false;
     DWORD self = GetCurrentProcessId();
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return false;

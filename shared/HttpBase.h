@@ -16,5 +16,5 @@ public:
     void Cleanup();
 
 protected:
-    CURL *m_hCurl;
+    CURL* m_hCurl;
 };

@@ -38,7 +38,7 @@ int CHttpDownload::Download() {
     }
 
     // Each refused setting closes the file again and names itself in the log.
-    auto refused = [this](const char *failure) {
+    auto refused = [this](const char* failure) {
         CloseFile();
         LOG(ERROR) << failure;
         return 0;
@@ -77,11 +77,11 @@ int CHttpDownload::Download() {
 }
 
 UINT CHttpDownload::DownloadThreadProc(LPVOID pParam) {
-    return static_cast<UINT>(static_cast<CHttpDownload *>(pParam)->Download());
+    return static_cast<UINT>(static_cast<CHttpDownload*>(pParam)->Download());
 }
 
-size_t CHttpDownload::WriteToFile(char *data, size_t size, size_t count, void *userdata) {
-    FILE *file = static_cast<CHttpDownload *>(userdata)->m_pFile;
+size_t CHttpDownload::WriteToFile(char* data, size_t size, size_t count, void* userdata) {
+    FILE* file = static_cast<CHttpDownload*>(userdata)->m_pFile;
     size_t written = fwrite(data, size, count, file);
     // Flushed at once so that the file on disk is always as long as what has arrived.
     fflush(file);
@@ -89,17 +89,17 @@ size_t CHttpDownload::WriteToFile(char *data, size_t size, size_t count, void *u
     return written;
 }
 
-size_t CHttpDownload::ReadFromFile(char *data, size_t size, size_t count, void *userdata) {
+size_t CHttpDownload::ReadFromFile(char* data, size_t size, size_t count, void* userdata) {
     // libcurl reads only to send a request body, and a GET has none. Its read data is
     // left at libcurl's default, a FILE*, so that is what arrives here, not this object.
-    return fread(data, size, count, static_cast<FILE *>(userdata));
+    return fread(data, size, count, static_cast<FILE*>(userdata));
 }
 
-int CHttpDownload::ReportProgress(void *clientp, double dltotal, double dlnow, double, double) {
+int CHttpDownload::ReportProgress(void* clientp, double dltotal, double dlnow, double, double) {
     // The hook takes 32-bit counts: the low 32 bits of the whole byte numbers.
     uint32_t nTotal = static_cast<uint32_t>(static_cast<int64_t>(dltotal));
     uint32_t nReceived = static_cast<uint32_t>(static_cast<int64_t>(dlnow));
-    CHttpDownload *self = static_cast<CHttpDownload *>(clientp);
+    CHttpDownload* self = static_cast<CHttpDownload*>(clientp);
     if (self->m_pfnProgress) self->m_pfnProgress(nTotal, nReceived);
     // Never abort from here: a download has no cancel.
     return 0;

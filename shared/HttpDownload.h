@@ -33,11 +33,11 @@ public:
     PFN_DOWNLOAD_FINISHED m_pfnFinished;
     std::wstring m_strUrl;
     std::wstring m_strFilePath;
-    FILE *m_pFile;
+    FILE* m_pFile;
 
 private:
-    static size_t WriteToFile(char *data, size_t size, size_t count, void *userdata);
-    static size_t ReadFromFile(char *data, size_t size, size_t count, void *userdata);
-    static int ReportProgress(void *clientp, double dltotal, double dlnow, double ultotal, double ulnow);
+    static size_t WriteToFile(char* data, size_t size, size_t count, void* userdata);
+    static size_t ReadFromFile(char* data, size_t size, size_t count, void* userdata);
+    static int ReportProgress(void* clientp, double dltotal, double dlnow, double ultotal, double ulnow);
     void CloseFile();
 };

@@ -15,7 +15,7 @@ const char kRequestLogPrefix[] = "请求URL:";
 // The login call carries the password digest as the value of the query key "p". A digest
 // of a password is as good as the password to anyone replaying the login, so the log
 // shows it as "***"; every other byte of the URL is logged as it is sent.
-std::string MaskSecretQueryValues(const std::string &url) {
+std::string MaskSecretQueryValues(const std::string& url) {
     size_t query = url.find('?');
     if (query == std::string::npos) return url;
     size_t end = url.find('#', query);
@@ -37,14 +37,14 @@ std::string MaskSecretQueryValues(const std::string &url) {
 }
 
 // Collects every piece of the body, however libcurl splits it.
-size_t CollectReply(char *data, size_t size, size_t count, void *userdata) {
-    static_cast<std::string *>(userdata)->append(data, size * count);
+size_t CollectReply(char* data, size_t size, size_t count, void* userdata) {
+    static_cast<std::string*>(userdata)->append(data, size * count);
     return size * count;
 }
 
 }  // namespace
 
-bool CHttpRequest::Request(const std::wstring &url, std::wstring &reply) {
+bool CHttpRequest::Request(const std::wstring& url, std::wstring& reply) {
     std::string strUrl = WideToAnsi(url);
     LOG(INFO) << kRequestLogPrefix << MaskSecretQueryValues(strUrl);
     if (!m_hCurl) return false;

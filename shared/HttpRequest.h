@@ -10,5 +10,5 @@ public:
     // GETs url (sent as ANSI code page bytes, unescaped) and blocks until the transfer
     // ends. True only for status 200, with the UTF-8 body converted into reply; otherwise
     // false and reply is untouched. The URL is logged at INFO first, even without a handle.
-    bool Request(const std::wstring &url, std::wstring &reply);
+    bool Request(const std::wstring& url, std::wstring& reply);
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char *const kLevelNames[] = {"DEBUG", "INFO", "WARNING", "ERROR", "ERROR_REPORT", "FATAL"};
+const char* const kLevelNames[] = {"DEBUG", "INFO", "WARNING", "ERROR", "ERROR_REPORT", "FATAL"};
 
 // Process-wide state. Lines are serialised across processes by the named mutex; this
 // process's threads by `lock`, held around opening the day's file, its change at midnight,
@@ -21,20 +21,21 @@ struct LogState {
     CString baseFolder;
     CString currentPath;
     HANDLE file = INVALID_HANDLE_VALUE;
-    HANDLE mutex = NULL;
+    HANDLE mutex = nullptr;
     CString mutexPath;
     std::mutex lock;
 };
-LogState &State() {
+LogState& State() {
     // Never destroyed: records may still be written while other static objects go away.
-    static LogState *state = new LogState;
+    static LogState* state = new LogState;
     return *state;
 }
 
 CString ComputeBaseFolder() {
     std::vector<wchar_t> buffer(MAX_PATH);
     DWORD n;
-    while ((n = GetModuleFileNameW(NULL, buffer.data(), static_cast<DWORD>(buffer.size()))) >= buffer.size())
+    while ((n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()))) >=
+           buffer.size())
         buffer.resize(buffer.size() * 2);
     CString path(buffer.data(), static_cast<int>(n));
     int pos = path.ReverseFind(L'\\');
@@ -44,22 +45,23 @@ CString ComputeBaseFolder() {
     return path;
 }
 
-std::string Trim(const std::string &text) {
+std::string Trim(const std::string& text) {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return std::string();
     size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
 }
 
-LogLevel ReadThreshold(const CString &configFile) {
+LogLevel ReadThreshold(const CString& configFile) {
     LogLevel threshold = LL_ERROR;
-    HANDLE file = CreateFileW(configFile, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file =
+        CreateFileW(configFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return threshold;
-    DWORD size = GetFileSize(file, NULL);
+    DWORD size = GetFileSize(file, nullptr);
     if (size != INVALID_FILE_SIZE) {
         std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
         DWORD got = 0;
-        if (ReadFile(file, buffer.data(), size, &got, NULL)) {
+        if (ReadFile(file, buffer.data(), size, &got, nullptr)) {
             std::string text(buffer.data());  // the text ends at the first zero byte
             std::vector<std::string> pieces;
             size_t start = 0;
@@ -77,7 +79,7 @@ LogLevel ReadThreshold(const CString &configFile) {
     return threshold;
 }
 
-CString DayFilePath(const LogState &s) {
+CString DayFilePath(const LogState& s) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     CString date;
@@ -87,11 +89,11 @@ CString DayFilePath(const LogState &s) {
 }
 
 HANDLE OpenForAppend(LPCWSTR path) {
-    return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, NULL);
+    return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-void OpenDayFile(LogState &s) {
+void OpenDayFile(LogState& s) {
     CString path = DayFilePath(s);
     if (!s.currentPath.IsEmpty() && s.currentPath != path && s.file != INVALID_HANDLE_VALUE) {
         CloseHandle(s.file);
@@ -101,66 +103,67 @@ void OpenDayFile(LogState &s) {
     if (s.file != INVALID_HANDLE_VALUE) return;
     s.file = OpenForAppend(s.currentPath);
     if (s.file == INVALID_HANDLE_VALUE) s.file = OpenForAppend(L"c:\\log.txt");
-    if (s.file != INVALID_HANDLE_VALUE) SetFilePointer(s.file, 0, NULL, FILE_END);
+    if (s.file != INVALID_HANDLE_VALUE) SetFilePointer(s.file, 0, nullptr, FILE_END);
 }
 
-void EnsureMutex(LogState &s) {
+void EnsureMutex(LogState& s) {
     // The lock is named after the day's file; it follows the file at midnight, since a
     // process started on the new day names its lock after the new file, and two locks for
     // one file would let their seek-and-write pairs overwrite each other's lines.
-    if (s.mutex != NULL && s.mutexPath == s.currentPath) return;
-    if (s.mutex != NULL) {
+    if (s.mutex != nullptr && s.mutexPath == s.currentPath) return;
+    if (s.mutex != nullptr) {
         CloseHandle(s.mutex);
-        s.mutex = NULL;
+        s.mutex = nullptr;
     }
     CString name = s.currentPath;
     name.Replace(L'\\', L'/');
-    s.mutex = CreateMutexW(NULL, FALSE, CString(L"Global\\") + name);
-    if (s.mutex != NULL) s.mutexPath = s.currentPath;
+    s.mutex = CreateMutexW(nullptr, FALSE, CString(L"Global\\") + name);
+    if (s.mutex != nullptr) s.mutexPath = s.currentPath;
 }
 
-void Emit(LogLevel level, const std::string &line) {
+void Emit(LogLevel level, const std::string& line) {
     if (level >= LL_ERROR) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     }
-    LogState &s = State();
+    LogState& s = State();
     std::lock_guard<std::mutex> g(s.lock);
     OpenDayFile(s);
     if (s.file == INVALID_HANDLE_VALUE) return;
     EnsureMutex(s);
     bool locked = false;
-    if (s.mutex != NULL) {
+    if (s.mutex != nullptr) {
         DWORD r = WaitForSingleObject(s.mutex, INFINITE);
         // An abandoned lock is ours all the same; its last holder died between writes.
         locked = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }
-    SetFilePointer(s.file, 0, NULL, FILE_END);
+    SetFilePointer(s.file, 0, nullptr, FILE_END);
     DWORD written = 0;
-    WriteFile(s.file, line.data(), static_cast<DWORD>(line.size()), &written, NULL);
+    WriteFile(s.file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     if (locked) ReleaseMutex(s.mutex);
 }
 
 }  // namespace
 
-void InitLog(const char *prefix) {
-    LogState &s = State();
+void InitLog(const char* prefix) {
+    LogState& s = State();
     std::lock_guard<std::mutex> g(s.lock);
     s.baseFolder = ComputeBaseFolder();
-    SHCreateDirectoryExW(NULL, s.baseFolder + L"log", NULL);
+    SHCreateDirectoryExW(nullptr, s.baseFolder + L"log", nullptr);
     s.threshold = ReadThreshold(s.baseFolder + L"config\\log.ini");
     s.prefix = prefix ? prefix : "";
 }
 
-CLogRecord::CLogRecord(LogLevel level, const char *sourceFile, int line)
+CLogRecord::CLogRecord(LogLevel level, const char* sourceFile, int line)
     : m_level(level), m_dwSavedError(GetLastError()) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const char *unit = sourceFile ? sourceFile : "";
-    if (const char *slash = std::strrchr(unit, '\\')) unit = slash + 1;
-    const char *name = (level >= LL_DEBUG && level <= LL_FATAL) ? kLevelNames[level] : "";
+    const char* unit = sourceFile ? sourceFile : "";
+    if (const char* slash = std::strrchr(unit, '\\')) unit = slash + 1;
+    const char* name = (level >= LL_DEBUG && level <= LL_FATAL) ? kLevelNames[level] : "";
     char header[96];
-    std::snprintf(header, sizeof header, "[(%lu)%04u%02u%02u %02u:%02u:%02u:%s:", static_cast<unsigned long>(GetCurrentThreadId()),
+    std::snprintf(header, sizeof header,
+                  "[(%lu)%04u%02u%02u %02u:%02u:%02u:%s:", static_cast<unsigned long>(GetCurrentThreadId()),
                   static_cast<unsigned>(now.wYear), static_cast<unsigned>(now.wMonth),
                   static_cast<unsigned>(now.wDay), static_cast<unsigned>(now.wHour),
                   static_cast<unsigned>(now.wMinute), static_cast<unsigned>(now.wSecond), name);
@@ -179,17 +182,17 @@ CLogRecord::~CLogRecord() {
     SetLastError(m_dwSavedError);
 }
 
-CLogRecord &CLogRecord::operator<<(const wchar_t *text) {
+CLogRecord& CLogRecord::operator<<(const wchar_t* text) {
     if (text) m_stream << WideToAnsi(text);
     return *this;
 }
 
-CLogRecord &CLogRecord::operator<<(const std::wstring &text) {
+CLogRecord& CLogRecord::operator<<(const std::wstring& text) {
     m_stream << WideToAnsi(text);
     return *this;
 }
 
-CLogRecord &CLogRecord::operator<<(const CString &text) {
+CLogRecord& CLogRecord::operator<<(const CString& text) {
     m_stream << WideToAnsi(text);
     return *this;
 }

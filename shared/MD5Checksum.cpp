@@ -14,12 +14,12 @@ inline ULONG RotateLeft(ULONG x, int n) {
 
 // Message words are little-endian whatever the machine; the compiler turns this into a
 // single load where the machine allows it.
-inline ULONG LoadLittleEndian(const BYTE *p) {
+inline ULONG LoadLittleEndian(const BYTE* p) {
     return static_cast<ULONG>(p[0]) | static_cast<ULONG>(p[1]) << 8 | static_cast<ULONG>(p[2]) << 16 |
            static_cast<ULONG>(p[3]) << 24;
 }
 
-inline void StoreLittleEndian(BYTE *p, ULONG v) {
+inline void StoreLittleEndian(BYTE* p, ULONG v) {
     p[0] = static_cast<BYTE>(v);
     p[1] = static_cast<BYTE>(v >> 8);
     p[2] = static_cast<BYTE>(v >> 16);
@@ -150,7 +150,7 @@ void CMD5Checksum::Transform(const BYTE block[64]) {
     m_anState[3] += d;
 }
 
-void CMD5Checksum::Update(const BYTE *pInput, ULONG nLength) {
+void CMD5Checksum::Update(const BYTE* pInput, ULONG nLength) {
     ULONG nIndex = (m_anCount[0] >> 3) & 0x3F;
     // The bit count is kept in two words; the low word's carry and the bits that shift
     // out of a 32-bit length both go into the high word.
@@ -211,7 +211,7 @@ CString CMD5Checksum::DigestFile(CString strFilePath) {
     return CString(text);
 }
 
-bool FileDigestMatches(const CString &strFilePath, const CString &strExpected) {
+bool FileDigestMatches(const CString& strFilePath, const CString& strExpected) {
     CFileStatus status;
     if (!CFile::GetStatus(strFilePath, status)) return false;
     CString strDigest = CMD5Checksum::DigestFile(strFilePath);

@@ -17,7 +17,7 @@ protected:
     CMD5Checksum();
 
     // Appends nLength bytes to the message.
-    void Update(const BYTE *pInput, ULONG nLength);
+    void Update(const BYTE* pInput, ULONG nLength);
     // Pads the message, appends its 64-bit bit count and writes the 16-byte digest; the
     // context is spent afterwards.
     void Final(BYTE digest[16]);
@@ -33,4 +33,4 @@ private:
 // True when the file exists and the lower-cased digest of its content equals strExpected
 // exactly (so the expected digest must be in lower case). A file that exists but cannot
 // be read never matches.
-bool FileDigestMatches(const CString &strFilePath, const CString &strExpected);
+bool FileDigestMatches(const CString& strFilePath, const CString& strExpected);

@@ -18,8 +18,7 @@ UINT CInstallHandler::InstallThreadProc(LPVOID param) {
     // Quoted, so that a folder with spaces ("C:\Program Files\...") cannot make the system
     // start a different program ("C:\Program.exe") with the rest as its arguments.
     CString commandLine = L"\"" + runner->m_strPackage + L"\"";
-    if (runner->m_bShowUi == 0)
-        commandLine += L" /S";
+    if (runner->m_bShowUi == 0) commandLine += L" /S";
     std::string ansi = WideToAnsi(commandLine);
     std::vector<char> buffer(ansi.begin(), ansi.end());
     buffer.push_back('\0');
@@ -32,16 +31,14 @@ UINT CInstallHandler::InstallThreadProc(LPVOID param) {
     if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                         &startup, &process)) {
         // The window waits for an outcome; a visible run that never starts has failed.
-        if (runner->m_bShowUi != 0)
-            runner->m_pfnFinished(0);
+        if (runner->m_bShowUi != 0) runner->m_pfnFinished(0);
         return 1;
     }
     LOG(INFO) << "正在安装……";
 
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 1;
-    if (!GetExitCodeProcess(process.hProcess, &exitCode))
-        exitCode = 1;
+    if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 1;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
@@ -59,12 +56,10 @@ void CInstallHandler::TerminateInstaller(CInstallHandler* installer) {
     CString name = GetFileNameOfPath(installer->m_strPackage);
     DWORD processId = 0;
     HANDLE found = FindProcessByName(name, processId);
-    if (found == nullptr)
-        return;
+    if (found == nullptr) return;
     CloseHandle(found);
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
-    if (process == nullptr)
-        return;
+    if (process == nullptr) return;
     TerminateProcess(process, kEndedByWatchdog);
     CloseHandle(process);
 }

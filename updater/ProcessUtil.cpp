@@ -13,24 +13,24 @@ struct CloseRequest {
 };
 
 BOOL CALLBACK PostCloseToWindowsOf(HWND hwnd, LPARAM lParam) {
-    const CloseRequest *request = reinterpret_cast<const CloseRequest *>(lParam);
+    const CloseRequest* request = reinterpret_cast<const CloseRequest*>(lParam);
     DWORD owner = 0;
     GetWindowThreadProcessId(hwnd, &owner);
     if (owner == request->processId) PostMessageW(hwnd, WM_CLOSE, 0, 0);
     return TRUE;
 }
 
-CString WithBackslash(const CString &folder) {
+CString WithBackslash(const CString& folder) {
     if (folder.IsEmpty() || folder.Right(1) != L"\\") return folder + L"\\";
     return folder;
 }
 
 }  // namespace
 
-HANDLE FindProcessByName(const CString &imageName, DWORD &outProcessId) {
+HANDLE FindProcessByName(const CString& imageName, DWORD& outProcessId) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return NULL;
-    HANDLE process = NULL;
+    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE process = nullptr;
     PROCESSENTRY32W entry;
     std::memset(&entry, 0, sizeof entry);
     entry.dwSize = sizeof entry;
@@ -39,10 +39,11 @@ HANDLE FindProcessByName(const CString &imageName, DWORD &outProcessId) {
         // does not convert is skipped.
         char ansi[MAX_PATH];
         std::memset(ansi, 0, sizeof ansi);
-        if (WideCharToMultiByte(CP_ACP, 0, entry.szExeFile, -1, ansi, MAX_PATH, NULL, NULL) <= 0) continue;
+        if (WideCharToMultiByte(CP_ACP, 0, entry.szExeFile, -1, ansi, MAX_PATH, nullptr, nullptr) <= 0)
+            continue;
         if (CString(ansi) == imageName) {
             process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, TRUE, entry.th32ProcessID);
-            if (process != NULL) outProcessId = entry.th32ProcessID;
+            if (process != nullptr) outProcessId = entry.th32ProcessID;
             break;
         }
     }
@@ -50,10 +51,10 @@ HANDLE FindProcessByName(const CString &imageName, DWORD &outProcessId) {
     return process;
 }
 
-bool CloseProcessByName(const CString &imageName) {
+bool CloseProcessByName(const CString& imageName) {
     DWORD processId = 0;
     HANDLE process = FindProcessByName(imageName, processId);
-    if (process == NULL) return false;
+    if (process == nullptr) return false;
     CloseRequest request = {processId};
     EnumWindows(PostCloseToWindowsOf, reinterpret_cast<LPARAM>(&request));
     bool ended;
@@ -65,11 +66,11 @@ bool CloseProcessByName(const CString &imageName) {
     return ended;
 }
 
-bool CopyDirectory(const CString &source, const CString &destination, bool failIfExists) {
+bool CopyDirectory(const CString& source, const CString& destination, bool failIfExists) {
     if (source.IsEmpty()) return false;
     CString from = WithBackslash(source);
     CString to = WithBackslash(destination);
-    if (GetFileAttributesW(to) == INVALID_FILE_ATTRIBUTES) SHCreateDirectoryExW(NULL, to, NULL);
+    if (GetFileAttributesW(to) == INVALID_FILE_ATTRIBUTES) SHCreateDirectoryExW(nullptr, to, nullptr);
 
     CFileFind finder;
     BOOL more = finder.FindFile(from + L"*");
@@ -89,7 +90,7 @@ bool CopyDirectory(const CString &source, const CString &destination, bool failI
     return true;
 }
 
-DWORD GetExplorerToken(HANDLE *outToken) {
+DWORD GetExplorerToken(HANDLE* outToken) {
     DWORD result = ERROR_FILE_NOT_FOUND;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return GetLastError();
@@ -99,7 +100,7 @@ DWORD GetExplorerToken(HANDLE *outToken) {
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
         if (std::wcscmp(entry.szExeFile, L"explorer.exe") != 0) continue;
         HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
-        if (process == NULL) {
+        if (process == nullptr) {
             result = GetLastError();
         } else {
             result = OpenProcessToken(process, TOKEN_ALL_ACCESS, outToken) ? 0 : GetLastError();
@@ -111,8 +112,8 @@ DWORD GetExplorerToken(HANDLE *outToken) {
     return result;
 }
 
-void RunAsLoggedOnUser(const wchar_t *programPath) {
-    HANDLE token = NULL;
+void RunAsLoggedOnUser(const wchar_t* programPath) {
+    HANDLE token = nullptr;
     if (GetExplorerToken(&token) != 0) return;
     STARTUPINFOW startup;
     std::memset(&startup, 0, sizeof startup);
@@ -121,10 +122,10 @@ void RunAsLoggedOnUser(const wchar_t *programPath) {
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION info;
     std::memset(&info, 0, sizeof info);
-    SECURITY_ATTRIBUTES processAttributes = {sizeof(SECURITY_ATTRIBUTES), NULL, FALSE};
-    SECURITY_ATTRIBUTES threadAttributes = {sizeof(SECURITY_ATTRIBUTES), NULL, FALSE};
-    if (CreateProcessAsUserW(token, programPath, NULL, &processAttributes, &threadAttributes, FALSE,
-                             CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, NULL, NULL, &startup, &info)) {
+    SECURITY_ATTRIBUTES processAttributes = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    SECURITY_ATTRIBUTES threadAttributes = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    if (CreateProcessAsUserW(token, programPath, nullptr, &processAttributes, &threadAttributes, FALSE,
+                             CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &info)) {
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
     }

@@ -17,7 +17,7 @@ CServiceManage::CServiceManage(CString dir) {
         m_strDir = dir;
     } else {
         wchar_t path[MAX_PATH] = {0};
-        GetModuleFileNameW(NULL, path, MAX_PATH);
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
         m_strDir = path;
         m_strDir = m_strDir.Left(m_strDir.ReverseFind(L'\\') + 1);
     }
@@ -26,14 +26,14 @@ CServiceManage::CServiceManage(CString dir) {
 
 CServiceManage::~CServiceManage() {}
 
-bool CServiceManage::OpenAndQuery(SC_HANDLE &manager, SC_HANDLE &service, SERVICE_STATUS &status) {
-    manager = OpenSCManagerW(NULL, NULL, SC_MANAGER_ALL_ACCESS);
-    if (manager == NULL) {
+bool CServiceManage::OpenAndQuery(SC_HANDLE& manager, SC_HANDLE& service, SERVICE_STATUS& status) {
+    manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager == nullptr) {
         LOG(ERROR) << "Couldn't open service manager,Service name:" << WideToAnsi(kServiceName);
         return false;
     }
     service = OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS);
-    if (service == NULL) {
+    if (service == nullptr) {
         CloseServiceHandle(manager);
         LOG(ERROR) << "Couldn't open service,Service name:" << WideToAnsi(kServiceName);
         return false;
@@ -49,24 +49,24 @@ bool CServiceManage::OpenAndQuery(SC_HANDLE &manager, SC_HANDLE &service, SERVIC
 
 int CServiceManage::Install() {
     CString program = m_strDir + kServiceName;
-    ShellExecuteW(NULL, L"open", program, L"/Service", NULL, SW_HIDE);
+    ShellExecuteW(nullptr, L"open", program, L"/Service", nullptr, SW_HIDE);
     return 1;
 }
 
 int CServiceManage::Uninstall() {
-    SC_HANDLE manager = OpenSCManagerW(NULL, NULL, SC_MANAGER_ALL_ACCESS);
-    if (manager == NULL) return 1;
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager == nullptr) return 1;
     SC_HANDLE service = OpenServiceW(manager, kServiceName, SERVICE_QUERY_CONFIG);
-    bool registered = service != NULL;
-    if (service != NULL) CloseServiceHandle(service);
+    bool registered = service != nullptr;
+    if (service != nullptr) CloseServiceHandle(service);
     CloseServiceHandle(manager);
     if (!registered) return 1;
 
     CString program = m_strDir + kServiceProgram;
-    ShellExecuteW(NULL, L"open", program, L"/UnregServer", NULL, SW_HIDE);
+    ShellExecuteW(nullptr, L"open", program, L"/UnregServer", nullptr, SW_HIDE);
     if (GetLastError() != 0) {
         CString parameters = CString(L"delete ") + kServiceName;
-        ShellExecuteW(NULL, L"open", L"sc", parameters, NULL, SW_HIDE);
+        ShellExecuteW(nullptr, L"open", L"sc", parameters, nullptr, SW_HIDE);
     }
     return 1;
 }
@@ -80,7 +80,7 @@ int CServiceManage::Start() {
         CloseServiceHandle(manager);
         return 1;
     }
-    BOOL started = StartServiceW(service, 0, NULL);
+    BOOL started = StartServiceW(service, 0, nullptr);
     CloseServiceHandle(service);
     CloseServiceHandle(manager);
     if (!started) {

@@ -27,5 +27,5 @@ public:
 private:
     // Opens the manager and the service with full access and queries the status; on failure
     // logs, closes what was opened and returns false.
-    bool OpenAndQuery(SC_HANDLE &manager, SC_HANDLE &service, SERVICE_STATUS &status);
+    bool OpenAndQuery(SC_HANDLE& manager, SC_HANDLE& service, SERVICE_STATUS& status);
 };

@@ -63,8 +63,7 @@ public:
         }
     }
     ~CWindowUse() {
-        if (m_pWindow == nullptr)
-            return;
+        if (m_pWindow == nullptr) return;
         std::lock_guard<std::mutex> hold(g_gateLock);
         --g_nGateUsers;
         g_gateIdle.notify_all();
@@ -86,8 +85,7 @@ void OpenGate() {
 void CloseGate(bool waitForUsers) {
     std::unique_lock<std::mutex> hold(g_gateLock);
     g_bGateOpen = false;
-    if (waitForUsers)
-        g_gateIdle.wait(hold, [] { return g_nGateUsers == 0; });
+    if (waitForUsers) g_gateIdle.wait(hold, [] { return g_nGateUsers == 0; });
 }
 
 bool FolderExists(const CString& path) {
@@ -102,12 +100,10 @@ CString BackupFolderPath() {
 // Registered: the manager opens with full access and the service opens for its configuration.
 bool IsServiceRegistered() {
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    if (manager == nullptr)
-        return false;
+    if (manager == nullptr) return false;
     SC_HANDLE service = OpenServiceW(manager, kServiceName, SERVICE_QUERY_CONFIG);
     bool registered = service != nullptr;
-    if (service != nullptr)
-        CloseServiceHandle(service);
+    if (service != nullptr) CloseServiceHandle(service);
     CloseServiceHandle(manager);
     return registered;
 }
@@ -119,8 +115,7 @@ UINT DownloadWorker(LPVOID param) {
     // completion call; the window must still learn that the download is over.
     if (!t_bDownloadFinishCalled) {
         CWindowUse window;
-        if (window)
-            window->DownloadFinished();
+        if (window) window->DownloadFinished();
     }
     --g_nRunningWorkers;
     return 0;
@@ -146,21 +141,18 @@ struct CTovikDlg::UiOperation {
 
 void OnDownloadProgress(DWORD total, DWORD received) {
     CWindowUse window;
-    if (window)
-        window->DownloadProgress(total, received);
+    if (window) window->DownloadProgress(total, received);
 }
 
 void OnDownloadFinished(int /*ok*/) {
     t_bDownloadFinishCalled = true;
     CWindowUse window;
-    if (window)
-        window->DownloadFinished();
+    if (window) window->DownloadFinished();
 }
 
 void OnInstallFinished(int result) {
     CWindowUse window;
-    if (window)
-        window->InstallFinished(result);
+    if (window) window->InstallFinished(result);
 }
 
 BEGIN_MESSAGE_MAP(CTovikDlg, CDialogEx)
@@ -188,8 +180,7 @@ CTovikDlg::CTovikDlg(CWnd* pParent) : CDialogEx(IDD_TOVIK_DIALOG, pParent) {
 
 CTovikDlg::~CTovikDlg() {
     CloseGate(true);
-    if (m_pTray != nullptr)
-        RemoveTrayIcon(m_pTray);
+    if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
     delete m_pTray;
     // Worker threads are not joined; while one still runs, its object stays until the process
     // ends rather than being freed under it.
@@ -230,8 +221,7 @@ BOOL CTovikDlg::OnInitDialog() {
     } catch (CFileException* error) {
         error->Delete();
     }
-    if (!read || !ParseManifest(text, m_manifest) || !SetInstallDir(m_manifest.apppath))
-        EndProgram();
+    if (!read || !ParseManifest(text, m_manifest) || !SetInstallDir(m_manifest.apppath)) EndProgram();
 
     m_pService = new CServiceManage(GetInstallDir() + L"bin");
     m_pRequest = new CHttpRequest();
@@ -301,16 +291,12 @@ void CTovikDlg::OnClose() {
     int answer = MessageBox(L"点击确定【退出】，点击取消【显示到系统托盘区】", L"提示", MB_OKCANCEL);
     if (answer == IDCANCEL) {
         ShowWindow(SW_HIDE);
-        if (m_pTray != nullptr)
-            ReAddTrayIcon(m_pTray);
+        if (m_pTray != nullptr) ReAddTrayIcon(m_pTray);
         return;
     }
-    if (answer != IDOK)
-        return;
-    if (m_nTotalBytes != m_nReceivedBytes)
-        DeleteFileW(m_strPackagePath);
-    if (m_pTray != nullptr)
-        RemoveTrayIcon(m_pTray);
+    if (answer != IDOK) return;
+    if (m_nTotalBytes != m_nReceivedBytes) DeleteFileW(m_strPackagePath);
+    if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
     CloseGate(false);
     PostQuitMessage(0);
 }
@@ -323,8 +309,7 @@ void CTovikDlg::OnUpgradeClicked() {
 }
 
 LRESULT CTovikDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
-    if (m_pTray == nullptr)
-        return 1;
+    if (m_pTray == nullptr) return 1;
     return HandleTrayNotify(this, m_pTray, static_cast<UINT>(wParam), static_cast<UINT>(lParam));
 }
 
@@ -372,8 +357,7 @@ void CTovikDlg::ShowUpdateWindow() {
         SetButton(L"升级", TRUE, 0);
     }
     ShowWindow(SW_SHOWNORMAL);
-    if (m_pTray != nullptr)
-        RemoveTrayIcon(m_pTray);
+    if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
 }
 
 void CTovikDlg::SetStatusText(const CString& text) {
@@ -385,8 +369,7 @@ void CTovikDlg::SetStatusText(const CString& text) {
 void CTovikDlg::SetButton(LPCWSTR caption, BOOL enable, int mode) {
     UiOperation* operation = new UiOperation(UiOperation::Button);
     operation->hasCaption = caption != nullptr;
-    if (caption != nullptr)
-        operation->text = caption;
+    if (caption != nullptr) operation->text = caption;
     operation->enable = enable;
     operation->value = mode;
     RunOnWindow(operation);
@@ -426,44 +409,42 @@ LRESULT CTovikDlg::OnUiOperation(WPARAM, LPARAM lParam) {
 
 void CTovikDlg::Apply(const UiOperation& operation) {
     switch (operation.kind) {
-    case UiOperation::Status:
-        m_lblStatus.SetWindowText(operation.text);
-        // A transparent label cannot paint over its old text; the whole window is redrawn.
-        Invalidate(TRUE);
-        break;
-    case UiOperation::Button:
-        if (operation.hasCaption)
-            m_btnUpgrade.SetWindowText(operation.text);
-        m_btnUpgrade.EnableWindow(operation.enable);
-        if (operation.value >= 0)
-            m_nButtonMode = operation.value;
-        break;
-    case UiOperation::DownloadLook:
-        m_lblStatus.ShowWindow(SW_SHOW);
-        m_progress.SetPos(0);
-        m_progress.SetStep(1);
-        m_progress.ShowWindow(SW_SHOW);
-        m_lblPercent.ShowWindow(SW_SHOW);
-        m_btnUpgrade.EnableWindow(FALSE);
-        break;
-    case UiOperation::HideProgress:
-        m_progress.ShowWindow(SW_HIDE);
-        m_lblPercent.ShowWindow(SW_HIDE);
-        break;
-    case UiOperation::Progress: {
-        m_progress.SetRange(0, 100);
-        m_progress.SetPos(operation.value);
-        CString percent;
-        percent.Format(L"%d%%", operation.value);
-        m_lblPercent.SetWindowText(percent);
-        break;
-    }
-    case UiOperation::Watchdog:
-        SetTimer(kWatchdogTimer, kWatchdogInterval, nullptr);
-        break;
-    case UiOperation::InstallingLook:
-        m_btnUpgrade.EnableWindow(FALSE);
-        break;
+        case UiOperation::Status:
+            m_lblStatus.SetWindowText(operation.text);
+            // A transparent label cannot paint over its old text; the whole window is redrawn.
+            Invalidate(TRUE);
+            break;
+        case UiOperation::Button:
+            if (operation.hasCaption) m_btnUpgrade.SetWindowText(operation.text);
+            m_btnUpgrade.EnableWindow(operation.enable);
+            if (operation.value >= 0) m_nButtonMode = operation.value;
+            break;
+        case UiOperation::DownloadLook:
+            m_lblStatus.ShowWindow(SW_SHOW);
+            m_progress.SetPos(0);
+            m_progress.SetStep(1);
+            m_progress.ShowWindow(SW_SHOW);
+            m_lblPercent.ShowWindow(SW_SHOW);
+            m_btnUpgrade.EnableWindow(FALSE);
+            break;
+        case UiOperation::HideProgress:
+            m_progress.ShowWindow(SW_HIDE);
+            m_lblPercent.ShowWindow(SW_HIDE);
+            break;
+        case UiOperation::Progress: {
+            m_progress.SetRange(0, 100);
+            m_progress.SetPos(operation.value);
+            CString percent;
+            percent.Format(L"%d%%", operation.value);
+            m_lblPercent.SetWindowText(percent);
+            break;
+        }
+        case UiOperation::Watchdog:
+            SetTimer(kWatchdogTimer, kWatchdogInterval, nullptr);
+            break;
+        case UiOperation::InstallingLook:
+            m_btnUpgrade.EnableWindow(FALSE);
+            break;
     }
 }
 
@@ -549,8 +530,7 @@ void CTovikDlg::SendReport() {
 
 void CTovikDlg::BackupFolders() {
     CString backup = BackupFolderPath();
-    if (FolderExists(backup))
-        return;
+    if (FolderExists(backup)) return;
     SHCreateDirectoryExW(nullptr, backup, nullptr);
     CString installDir = GetInstallDir();
     for (const wchar_t* name : kProductFolders)
@@ -560,8 +540,7 @@ void CTovikDlg::BackupFolders() {
 void CTovikDlg::RestoreFolders() {
     LOG(ERROR) << "还原目录...";
     CString backup = BackupFolderPath();
-    if (!FolderExists(backup))
-        return;
+    if (!FolderExists(backup)) return;
     CString installDir = GetInstallDir();
     for (const wchar_t* name : kProductFolders)
         CopyDirectory(backup + L"\\" + name, installDir + name, false);
@@ -581,16 +560,13 @@ void CTovikDlg::StartInstall() {
 
     CString names;
     for (const wchar_t* image : kProductImages) {
-        if (!names.IsEmpty())
-            names += L",";
+        if (!names.IsEmpty()) names += L",";
         names += image;
     }
     LOG(INFO) << "安装之前tovik.exe自动关闭进程:" << WideToAnsi(names);
-    if (IsServiceRegistered())
-        m_pService->Stop();
+    if (IsServiceRegistered()) m_pService->Stop();
     m_pService->Uninstall();
-    for (const wchar_t* image : kProductImages)
-        CloseProcessByName(image);
+    for (const wchar_t* image : kProductImages) CloseProcessByName(image);
 
     if (!FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
         SetStatusText(L"安装包损坏");
@@ -634,7 +610,8 @@ void CTovikDlg::StartInstall() {
 void CTovikDlg::StartInstallerThread() {
     ++g_nRunningWorkers;
     // Started suspended so that the run is known as current before it can report.
-    CWinThread* thread = AfxBeginThread(InstallWorker, m_pInstaller, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    CWinThread* thread =
+        AfxBeginThread(InstallWorker, m_pInstaller, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
     if (thread == nullptr) {
         --g_nRunningWorkers;
         if (m_manifest.interactive != 0) {
@@ -662,8 +639,7 @@ void CTovikDlg::InstallFinished(int result) {
         return;
     }
     OnInstallFailed();
-    if (m_manifest.interactive == 0)
-        StartInstall();
+    if (m_manifest.interactive == 0) StartInstall();
 }
 
 void CTovikDlg::OnInstallFailed() {
@@ -692,11 +668,13 @@ void CTovikDlg::OnInstallSucceeded() {
     programs[2] = GetInstallDir() + L"bin\\orlo_manager.exe";
     if (StartSiblingService()) {
         StartPrograms(programs, 3);
-        LOG(INFO) << "orlo_service.exe" << "启动成功";
+        LOG(INFO) << "orlo_service.exe"
+                  << "启动成功";
     } else {
         // The new version is in place; waiting hidden for ever would only keep every later
         // update from starting (one copy at a time). The user's programs come back regardless.
-        LOG(ERROR) << "orlo_service.exe" << "启动失败";
+        LOG(ERROR) << "orlo_service.exe"
+                   << "启动失败";
         StartPrograms(programs, 3);
     }
     SendReport();
@@ -705,27 +683,25 @@ void CTovikDlg::OnInstallSucceeded() {
 
 BOOL CTovikDlg::StartSiblingService() {
     bool registered = IsServiceRegistered();
-    if (registered && m_pService->QueryState() == 1)
-        return TRUE;
+    if (registered && m_pService->QueryState() == 1) return TRUE;
     if (!registered) {
         m_pService->Install();
         // The service program registers itself in its own time; give it a moment before
         // asking, or a fresh registration would always read as missing.
-        for (int i = 0; i < 100 && !IsServiceRegistered(); ++i)
-            Sleep(100);
+        for (int i = 0; i < 100 && !IsServiceRegistered(); ++i) Sleep(100);
     }
     BOOL result = FALSE;
-    if (IsServiceRegistered())
-        result = m_pService->Start() == 1 ? TRUE : FALSE;
-    LOG(INFO) << "tovik.exe" << "启动" << "orlo_service.exe";
+    if (IsServiceRegistered()) result = m_pService->Start() == 1 ? TRUE : FALSE;
+    LOG(INFO) << "tovik.exe"
+              << "启动"
+              << "orlo_service.exe";
     return result;
 }
 
 void CTovikDlg::StartPrograms(const CString* paths, int count) {
     for (int i = 0; i < count; ++i) {
         std::string name = WideToAnsi(GetFileNameOfPath(paths[i]));
-        if (!IsProcessRunning(name.c_str()))
-            RunAsLoggedOnUser(paths[i]);
+        if (!IsProcessRunning(name.c_str())) RunAsLoggedOnUser(paths[i]);
     }
 }
 

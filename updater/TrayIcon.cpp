@@ -26,8 +26,7 @@ void AddTrayIcon(CWnd* window, TrayIcon* tray, HICON icon) {
 }
 
 void ShowTrayBalloon(LPCWSTR text, TrayIcon* tray, LPCWSTR title) {
-    if (!tray->m_bShown)
-        return;
+    if (!tray->m_bShown) return;
     NOTIFYICONDATAW& nid = tray->m_nid;
     nid.uFlags = NIF_INFO;
     nid.dwInfoFlags = NIIF_NOSOUND;
@@ -38,43 +37,37 @@ void ShowTrayBalloon(LPCWSTR text, TrayIcon* tray, LPCWSTR title) {
 }
 
 void ReAddTrayIcon(TrayIcon* tray) {
-    if (tray->m_bShown)
-        return;
+    if (tray->m_bShown) return;
     tray->m_nid.uFlags = kAddFlags;
     Shell_NotifyIconW(NIM_ADD, &tray->m_nid);
     tray->m_bShown = true;
 }
 
 void RemoveTrayIcon(TrayIcon* tray) {
-    if (!tray->m_bShown)
-        return;
+    if (!tray->m_bShown) return;
     Shell_NotifyIconW(NIM_DELETE, &tray->m_nid);
     tray->m_bShown = false;
 }
 
 LRESULT HandleTrayNotify(CWnd* window, TrayIcon* tray, UINT iconId, UINT mouseMessage) {
-    if (iconId != tray->m_nid.uID)
-        return 1;
+    if (iconId != tray->m_nid.uID) return 1;
     switch (mouseMessage) {
-    case WM_LBUTTONDOWN:
-        if (tray->m_nClickMessage != 0)
-            window->SendMessage(tray->m_nClickMessage, 0, 0);
-        return 0;
-    case WM_RBUTTONUP: {
-        CMenu menu;
-        if (!menu.LoadMenu(kTrayIconId))
-            return 1;
-        CMenu* popup = menu.GetSubMenu(0);
-        if (popup == nullptr)
-            return 1;
-        POINT cursor = {};
-        GetCursorPos(&cursor);
-        window->SetForegroundWindow();
-        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y, window);
-        menu.DestroyMenu();
-        return 0;
-    }
-    default:
-        return 0;
+        case WM_LBUTTONDOWN:
+            if (tray->m_nClickMessage != 0) window->SendMessage(tray->m_nClickMessage, 0, 0);
+            return 0;
+        case WM_RBUTTONUP: {
+            CMenu menu;
+            if (!menu.LoadMenu(kTrayIconId)) return 1;
+            CMenu* popup = menu.GetSubMenu(0);
+            if (popup == nullptr) return 1;
+            POINT cursor = {};
+            GetCursorPos(&cursor);
+            window->SetForegroundWindow();
+            popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y, window);
+            menu.DestroyMenu();
+            return 0;
+        }
+        default:
+            return 0;
     }
 }

@@ -11,11 +11,9 @@
 namespace {
 
 CString AnsiToCString(const std::string& ansi) {
-    if (ansi.empty())
-        return CString();
+    if (ansi.empty()) return CString();
     int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-    if (length <= 0)
-        return CString();
+    if (length <= 0) return CString();
     std::vector<wchar_t> wide(static_cast<size_t>(length) + 1, L'\0');
     MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
     return CString(wide.data(), length);
@@ -27,8 +25,7 @@ struct WrongType : std::exception {};
 
 CString ReadText(const Json::Value& root, const char* key) {
     const Json::Value& value = root[key];
-    if (value.isNumeric())
-        throw WrongType();
+    if (value.isNumeric()) throw WrongType();
     return AnsiToCString(value.asString());
 }
 
@@ -37,12 +34,10 @@ CString ReadText(const Json::Value& root, const char* key) {
 bool ParseManifest(const std::string& text, UpdateManifest& manifest) {
     Json::Value root;
     Json::Reader reader;
-    if (!reader.parse(text, root))
-        return false;
+    if (!reader.parse(text, root)) return false;
     // Keys cannot be read from an array, a number or a text; such a file is unusable like any
     // other malformed manifest.
-    if (!root.isObject())
-        return false;
+    if (!root.isObject()) return false;
     try {
         manifest.url = ReadText(root, "url");
         manifest.newver = ReadText(root, "newver");

@@ -30,8 +30,8 @@ std::string g_plainPath;
 std::string DayFile() {
     std::string folder = g_tree + "/log";
     std::string found;
-    if (DIR *d = opendir(folder.c_str())) {
-        while (dirent *e = readdir(d))
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
             if (std::strncmp(e->d_name, "bench", 5) == 0) found = folder + "/" + e->d_name;
         closedir(d);
     }
@@ -44,17 +44,17 @@ void Empty() {
     if (!day.empty()) truncate(day.c_str(), 0);
     if (ftruncate(g_plain, 0) != 0) std::perror("ftruncate");
 }
-void EmptyFiles(const benchmark::State &) {
+void EmptyFiles(const benchmark::State&) {
     Empty();
 }
 
-void BM_RecordWritten(benchmark::State &state) {
+void BM_RecordWritten(benchmark::State& state) {
     for (auto _ : state) LOG(INFO) << kMessage;
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_line.size()));
 }
 
-void BM_PlainWrite(benchmark::State &state) {
+void BM_PlainWrite(benchmark::State& state) {
     for (auto _ : state) {
         ssize_t n = write(g_plain, g_line.data(), g_line.size());
         benchmark::DoNotOptimize(n);
@@ -63,7 +63,7 @@ void BM_PlainWrite(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_line.size()));
 }
 
-void BM_RecordDropped(benchmark::State &state) {
+void BM_RecordDropped(benchmark::State& state) {
     for (auto _ : state) LOG(DEBUG) << kMessage;
     state.SetItemsProcessed(state.iterations());
 }
@@ -87,7 +87,7 @@ bool Prepare() {
     InitLog("bench");
     LOG(INFO) << kMessage;  // the record whose length the peer's lines take
     std::string day = DayFile();
-    FILE *f = day.empty() ? nullptr : std::fopen(day.c_str(), "rb");
+    FILE* f = day.empty() ? nullptr : std::fopen(day.c_str(), "rb");
     if (!f) {
         std::fprintf(stderr, "no day's file in %s/log: is INFO let through by %s/config/log.ini?\n",
                      g_tree.c_str(), g_tree.c_str());
@@ -108,7 +108,7 @@ bool Prepare() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!Prepare()) return 1;

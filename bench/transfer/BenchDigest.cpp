@@ -33,7 +33,7 @@ public:
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: bench_digest file|transform|reads PATH\n");
         return 2;

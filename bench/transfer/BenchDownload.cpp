@@ -19,13 +19,13 @@ void OnFinished(int32_t ok) {
     g_finished = ok;
 }
 
-std::wstring Widen(const char *s) {
+std::wstring Widen(const char* s) {
     return std::wstring(s, s + std::strlen(s));
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: bench_download URL PATH\n");
         return 2;

@@ -22,10 +22,10 @@ namespace {
 // The tables are never destroyed: a program may end with exit() from any thread
 // while windows still exist, and static destructors must not race the user-interface thread.
 std::once_flag g_appOnce;
-QApplication *g_app = nullptr;
+QApplication* g_app = nullptr;
 std::atomic<DWORD> g_uiThread{0};
-QObject *g_dispatcher = nullptr;
-std::vector<QEventLoop *> &g_loops = *new std::vector<QEventLoop *>;
+QObject* g_dispatcher = nullptr;
+std::vector<QEventLoop*>& g_loops = *new std::vector<QEventLoop*>;
 bool g_quit = false;
 int g_quitCode = 0;
 
@@ -34,15 +34,15 @@ struct PostedEvent : QEvent {
         static int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    PostedEvent(const MSG &m) : QEvent(type()), msg(m) {}
+    PostedEvent(const MSG& m) : QEvent(type()), msg(m) {}
     MSG msg;
 };
 
 class Dispatcher : public QObject {
 public:
-    bool event(QEvent *e) override {
+    bool event(QEvent* e) override {
         if (e->type() == PostedEvent::type()) {
-            MSG m = static_cast<PostedEvent *>(e)->msg;
+            MSG m = static_cast<PostedEvent*>(e)->msg;
             if (m.hwnd && !Find(m.hwnd)) return true;  // the window is gone
             if (m.message == WM_TIMER && !TimerMessageLive(m.hwnd, m.wParam)) return true;
             DeliverInput(m);
@@ -54,7 +54,7 @@ public:
 
 int g_argc = 1;
 char g_arg0[] = "standin";
-char *g_argv[] = {g_arg0, nullptr};
+char* g_argv[] = {g_arg0, nullptr};
 }  // namespace
 
 void EnsureApp() {
@@ -87,14 +87,15 @@ DWORD UiThreadId() {
     return g_uiThread.load();
 }
 
-void RunOnUi(const std::function<void()> &fn) {
+void RunOnUi(const std::function<void()>& fn) {
     if (OnUiThread()) {
         fn();
         return;
     }
     // Delivered by whatever event loop the user-interface thread is running, nested
     // modal loops included, so a worker never deadlocks against a modal dialog.
-    QMetaObject::invokeMethod(g_dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        g_dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
 void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -109,10 +110,16 @@ void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
 }
 
-bool QuitPending() { return g_quit; }
-int QuitCode() { return g_quitCode; }
-void RegisterLoop(QEventLoop *loop) { g_loops.push_back(loop); }
-void UnregisterLoop(QEventLoop *loop) {
+bool QuitPending() {
+    return g_quit;
+}
+int QuitCode() {
+    return g_quitCode;
+}
+void RegisterLoop(QEventLoop* loop) {
+    g_loops.push_back(loop);
+}
+void UnregisterLoop(QEventLoop* loop) {
     for (auto it = g_loops.begin(); it != g_loops.end(); ++it)
         if (*it == loop) {
             g_loops.erase(it);
@@ -120,14 +127,22 @@ void UnregisterLoop(QEventLoop *loop) {
         }
 }
 
-QString Q(const std::wstring &s) { return QString::fromWCharArray(s.c_str(), int(s.size())); }
-QString Q(LPCWSTR s) { return s ? QString::fromWCharArray(s) : QString(); }
-std::wstring W(const QString &s) { return s.toStdWString(); }
+QString Q(const std::wstring& s) {
+    return QString::fromWCharArray(s.c_str(), int(s.size()));
+}
+QString Q(LPCWSTR s) {
+    return s ? QString::fromWCharArray(s) : QString();
+}
+std::wstring W(const QString& s) {
+    return s.toStdWString();
+}
 
 }  // namespace standin::ui
 
 namespace standin::user {
-void InitUserInterface() { standin::ui::EnsureApp(); }
+void InitUserInterface() {
+    standin::ui::EnsureApp();
+}
 }  // namespace standin::user
 
 using namespace standin::ui;
@@ -136,7 +151,7 @@ void PostQuitMessage(int nExitCode) {
     RunOnUi([&] {
         g_quit = true;
         g_quitCode = nExitCode;
-        for (QEventLoop *l : g_loops) l->quit();
+        for (QEventLoop* l : g_loops) l->quit();
     });
 }
 
@@ -181,9 +196,11 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND, UINT, UINT, UINT) {
     return FALSE;
 }
 
-BOOL TranslateMessage(const MSG *) { return FALSE; }
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
 
-LRESULT DispatchMessageW(const MSG *lpMsg) {
+LRESULT DispatchMessageW(const MSG* lpMsg) {
     if (!lpMsg) return 0;
     return SendMessageW(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
@@ -194,4 +211,6 @@ DWORD GetMessagePos(void) {
     return DWORD(MAKELONG(p.x, p.y));
 }
 
-LONG GetMessageTime(void) { return LONG(GetTickCount()); }
+LONG GetMessageTime(void) {
+    return LONG(GetTickCount());
+}

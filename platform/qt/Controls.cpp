@@ -18,8 +18,8 @@ namespace standin::ui {
 
 namespace {
 
-LRESULT TextGet(Window *w, WPARAM n, LPARAM lp) {
-    auto *buf = reinterpret_cast<LPWSTR>(lp);
+LRESULT TextGet(Window* w, WPARAM n, LPARAM lp) {
+    auto* buf = reinterpret_cast<LPWSTR>(lp);
     if (!buf || n == 0) return 0;
     size_t len = std::min<size_t>(n - 1, w->text.size());
     std::copy(w->text.begin(), w->text.begin() + len, buf);
@@ -27,7 +27,9 @@ LRESULT TextGet(Window *w, WPARAM n, LPARAM lp) {
     return LRESULT(len);
 }
 
-void Fill(HDC dc, const RECT &r, int sysColour) { FillRect(dc, &r, GetSysColorBrush(sysColour)); }
+void Fill(HDC dc, const RECT& r, int sysColour) {
+    FillRect(dc, &r, GetSysColorBrush(sysColour));
+}
 
 void Frame3d(HDC dc, RECT r, bool sunken) {
     HBRUSH light = GetSysColorBrush(sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
@@ -40,14 +42,16 @@ void Frame3d(HDC dc, RECT r, bool sunken) {
     FillRect(dc, &rr, dark);
 }
 
-HBRUSH CtlColor(Window *w, HDC dc, UINT msg) {
+HBRUSH CtlColor(Window* w, HDC dc, UINT msg) {
     HWND parent = (w->style & WS_CHILD) ? w->parent : nullptr;
-    LRESULT r = parent ? SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w->hwnd))
-                       : DefWindowProcW(w->hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w->hwnd));
+    LRESULT r =
+        parent
+            ? SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w->hwnd))
+            : DefWindowProcW(w->hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w->hwnd));
     return reinterpret_cast<HBRUSH>(r);
 }
 
-void Click(Window *w) {
+void Click(Window* w) {
     HWND h = w->hwnd, parent = w->parent;
     int id = w->id;
     if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(h));
@@ -58,7 +62,7 @@ bool IsPushLike(DWORD style) {
     return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW;
 }
 
-void PaintButton(Window *w, HDC dc, const RECT &rc) {
+void PaintButton(Window* w, HDC dc, const RECT& rc) {
     DWORD type = w->style & BS_TYPEMASK;
     bool disabled = w->style & WS_DISABLED;
     bool focus = GetFocus() == w->hwnd;
@@ -67,7 +71,8 @@ void PaintButton(Window *w, HDC dc, const RECT &rc) {
         dis.CtlType = ODT_BUTTON;
         dis.CtlID = UINT(w->id);
         dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (w->buttonPushed ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (disabled ? ODS_DISABLED : 0);
+        dis.itemState =
+            (w->buttonPushed ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (disabled ? ODS_DISABLED : 0);
         dis.hwndItem = w->hwnd;
         dis.hDC = dc;
         dis.rcItem = rc;
@@ -127,7 +132,7 @@ void PaintButton(Window *w, HDC dc, const RECT &rc) {
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window *w = Find(h);
+    Window* w = Find(h);
     if (!w) return 0;
     switch (msg) {
         case WM_PAINT: {
@@ -139,7 +144,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             EndPaint(h, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;  // the paint covers the button
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers the button
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             if ((w->style & BS_TYPEMASK) == BS_GROUPBOX) return 0;
@@ -194,7 +200,9 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (msg == WM_KILLFOCUS && w->buttonPushed && !w->buttonCaptured) w->buttonPushed = false;
             InvalidateRect(h, nullptr, FALSE);
             return 0;
-        case WM_ENABLE: InvalidateRect(h, nullptr, FALSE); return 0;
+        case WM_ENABLE:
+            InvalidateRect(h, nullptr, FALSE);
+            return 0;
         case BM_CLICK:
             Click(w);
             return 0;
@@ -204,7 +212,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             w->buttonPushed = wp != 0;
             InvalidateRect(h, nullptr, FALSE);
             return 0;
-        case BM_GETCHECK: return w->check;
+        case BM_GETCHECK:
+            return w->check;
         case BM_SETCHECK:
             w->check = int(wp);
             InvalidateRect(h, nullptr, FALSE);
@@ -224,17 +233,18 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             InvalidateRect(h, nullptr, TRUE);
             return r;
         }
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(h, msg, wp, lp);
 }
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window *w = Find(h);
+    Window* w = Find(h);
     if (!w) return 0;
     switch (msg) {
         case WM_NCCREATE: {
-            auto *cs = reinterpret_cast<CREATESTRUCTW *>(lp);
+            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
             DWORD type = w->style & SS_TYPEMASK;
             if (cs && cs->lpszName && IS_INTRESOURCE(cs->lpszName)) {
                 // A picture static names its resource by ordinal.
@@ -264,10 +274,14 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                     SelectObject(mem, old);
                     DeleteDC(mem);
                 }
-            } else if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME || type == SS_ETCHEDFRAME) {
+            } else if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME ||
+                       type == SS_ETCHEDFRAME) {
                 Frame3d(dc, rc, true);
             } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
-                Fill(dc, rc, type == SS_BLACKRECT ? COLOR_WINDOWFRAME : type == SS_GRAYRECT ? COLOR_BTNSHADOW : COLOR_WINDOW);
+                Fill(dc, rc,
+                     type == SS_BLACKRECT  ? COLOR_WINDOWFRAME
+                     : type == SS_GRAYRECT ? COLOR_BTNSHADOW
+                                           : COLOR_WINDOW);
             } else {
                 // The parent's colour answer decides the text colour, the background mode
                 // and the brush; a hollow brush leaves whatever the parent painted.
@@ -275,10 +289,14 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 if (br) FillRect(dc, &rc, br);
                 if ((w = Find(h)) && (w->style & WS_DISABLED)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
                 UINT fmt = DT_EXPANDTABS;
-                if (type == SS_CENTER) fmt |= DT_CENTER | DT_WORDBREAK;
-                else if (type == SS_RIGHT) fmt |= DT_RIGHT | DT_WORDBREAK;
-                else if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) fmt |= DT_SINGLELINE;
-                else fmt |= DT_WORDBREAK;
+                if (type == SS_CENTER)
+                    fmt |= DT_CENTER | DT_WORDBREAK;
+                else if (type == SS_RIGHT)
+                    fmt |= DT_RIGHT | DT_WORDBREAK;
+                else if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
+                    fmt |= DT_SINGLELINE;
+                else
+                    fmt |= DT_WORDBREAK;
                 if (w->style & SS_NOPREFIX) fmt |= DT_NOPREFIX;
                 if (w->style & SS_CENTERIMAGE) fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
                 if (w) DrawTextW(dc, w->text.c_str(), int(w->text.size()), &rc, fmt);
@@ -286,7 +304,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             EndPaint(h, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;  // the paint decides, through the parent's brush
+        case WM_ERASEBKGND:
+            return 1;  // the paint decides, through the parent's brush
         case WM_SETTEXT: {
             LRESULT r = DefWindowProcW(h, msg, wp, lp);
             InvalidateRect(h, nullptr, TRUE);
@@ -298,7 +317,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             InvalidateRect(h, nullptr, TRUE);
             return reinterpret_cast<LRESULT>(old);
         }
-        case STM_GETICON: return reinterpret_cast<LRESULT>(w->staticIcon);
+        case STM_GETICON:
+            return reinterpret_cast<LRESULT>(w->staticIcon);
         case STM_SETIMAGE: {
             if (wp == IMAGE_ICON) return SendMessageW(h, STM_SETICON, WPARAM(lp), 0);
             HBITMAP old = w->staticBitmap;
@@ -307,30 +327,34 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return reinterpret_cast<LRESULT>(old);
         }
         case STM_GETIMAGE:
-            return wp == IMAGE_ICON ? reinterpret_cast<LRESULT>(w->staticIcon) : reinterpret_cast<LRESULT>(w->staticBitmap);
-        case WM_GETDLGCODE: return DLGC_STATIC;
-        case WM_NCHITTEST: return (w->style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+            return wp == IMAGE_ICON ? reinterpret_cast<LRESULT>(w->staticIcon)
+                                    : reinterpret_cast<LRESULT>(w->staticBitmap);
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        case WM_NCHITTEST:
+            return (w->style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
         case WM_LBUTTONDOWN:
             if ((w->style & SS_NOTIFY) && w->parent)
                 SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, 0), reinterpret_cast<LPARAM>(h));
             return 0;
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(h, msg, wp, lp);
 }
 
-void PassToQtEdit(QWidget *widget, QEvent *e) {
-    if (auto *le = dynamic_cast<StandinLineEdit *>(widget)) {
+void PassToQtEdit(QWidget* widget, QEvent* e) {
+    if (auto* le = dynamic_cast<StandinLineEdit*>(widget)) {
         le->baseEvent(e);
-    } else if (auto *te = dynamic_cast<StandinTextEdit *>(widget)) {
+    } else if (auto* te = dynamic_cast<StandinTextEdit*>(widget)) {
         te->baseEvent(e);
     }
 }
 
 namespace {
-std::wstring EditText(Window *w) {
-    if (auto *le = dynamic_cast<QLineEdit *>(w->widget.data())) return W(le->text());
-    if (auto *te = dynamic_cast<QPlainTextEdit *>(w->widget.data())) {
+std::wstring EditText(Window* w) {
+    if (auto* le = dynamic_cast<QLineEdit*>(w->widget.data())) return W(le->text());
+    if (auto* te = dynamic_cast<QPlainTextEdit*>(w->widget.data())) {
         // The platform's multi-line edit holds CR LF line ends.
         QString t = te->toPlainText();
         t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -341,18 +365,19 @@ std::wstring EditText(Window *w) {
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window *w = Find(h);
+    Window* w = Find(h);
     if (!w) return 0;
-    auto *le = dynamic_cast<QLineEdit *>(w->widget.data());
-    auto *te = dynamic_cast<QPlainTextEdit *>(w->widget.data());
+    auto* le = dynamic_cast<QLineEdit*>(w->widget.data());
+    auto* te = dynamic_cast<QPlainTextEdit*>(w->widget.data());
     switch (msg) {
         case WM_NCCREATE: {
-            auto *cs = reinterpret_cast<CREATESTRUCTW *>(lp);
-            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cs->lpszName));
+            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+                SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cs->lpszName));
             return TRUE;
         }
         case WM_SETTEXT: {
-            auto *t = reinterpret_cast<LPCWSTR>(lp);
+            auto* t = reinterpret_cast<LPCWSTR>(lp);
             w->text = t ? t : L"";
             QString q = Q(w->text);
             if (le) {
@@ -367,16 +392,20 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             w->text = EditText(w);
             return DefWindowProcW(h, msg, wp, lp);
         }
-        case WM_GETTEXTLENGTH: return LRESULT(EditText(w).size());
+        case WM_GETTEXTLENGTH:
+            return LRESULT(EditText(w).size());
         case WM_KEYDOWN:
         case WM_KEYUP:
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
-            if (QEvent *e = CurrentInputEvent(); e && CurrentInputWidget() == w->widget) PassToQtEdit(w->widget, e);
+            if (QEvent* e = CurrentInputEvent(); e && CurrentInputWidget() == w->widget)
+                PassToQtEdit(w->widget, e);
             return 0;
-        case WM_CHAR: return 0;  // Qt took the character with its key
+        case WM_CHAR:
+            return 0;  // Qt took the character with its key
         case WM_PAINT:
-        case WM_ERASEBKGND: return 0;  // Qt draws the editor
+        case WM_ERASEBKGND:
+            return 0;  // Qt draws the editor
         case WM_GETDLGCODE: {
             LRESULT c = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             if ((w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN)) c |= DLGC_WANTALLKEYS;
@@ -393,9 +422,12 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case EM_SETSEL:
             if (le) {
                 int s = int(wp), e = int(lp);
-                if (s == -1) le->deselect();
-                else if (e == -1 || e > le->text().size()) le->setSelection(s, int(le->text().size()) - s);
-                else le->setSelection(std::min(s, e), std::abs(e - s));
+                if (s == -1)
+                    le->deselect();
+                else if (e == -1 || e > le->text().size())
+                    le->setSelection(s, int(le->text().size()) - s);
+                else
+                    le->setSelection(std::min(s, e), std::abs(e - s));
             } else if (te) {
                 QTextCursor c = te->textCursor();
                 int s = int(wp), e = int(lp);
@@ -416,8 +448,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 s = te->textCursor().selectionStart();
                 e = te->textCursor().selectionEnd();
             }
-            if (wp) *reinterpret_cast<DWORD *>(wp) = DWORD(s);
-            if (lp) *reinterpret_cast<DWORD *>(lp) = DWORD(e);
+            if (wp) *reinterpret_cast<DWORD*>(wp) = DWORD(s);
+            if (lp) *reinterpret_cast<DWORD*>(lp) = DWORD(e);
             return MAKELONG(s, e);
         }
         case EM_REPLACESEL: {
@@ -435,7 +467,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case EM_SETPASSWORDCHAR:
             if (le) le->setEchoMode(wp ? QLineEdit::Password : QLineEdit::Normal);
             return 0;
-        case EM_GETLINECOUNT: return te ? te->document()->blockCount() : 1;
+        case EM_GETLINECOUNT:
+            return te ? te->document()->blockCount() : 1;
         case EM_GETFIRSTVISIBLELINE:
             return te ? te->verticalScrollBar()->value() : 0;
         case EM_LINESCROLL:
@@ -453,13 +486,14 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             w->font = reinterpret_cast<HFONT>(wp);
             if (w->widget) w->widget->setFont(standin::gdi::FontOf(w->font));
             return 0;
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(h, msg, wp, lp);
 }
 
 LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window *w = Find(h);
+    Window* w = Find(h);
     if (!w) return 0;
     auto clamp = [w](int p) { return std::max(w->pbLow, std::min(w->pbHigh, p)); };
     auto redraw = [h] { InvalidateRect(h, nullptr, FALSE); };
@@ -481,7 +515,8 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             EndPaint(h, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case PBM_SETRANGE: {
             LRESULT old = MAKELONG(w->pbLow, w->pbHigh);
             w->pbLow = LOWORD(lp);
@@ -499,7 +534,7 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return old;
         }
         case PBM_GETRANGE: {
-            if (lp) *reinterpret_cast<PBRANGE *>(lp) = PBRANGE{w->pbLow, w->pbHigh};
+            if (lp) *reinterpret_cast<PBRANGE*>(lp) = PBRANGE{w->pbLow, w->pbHigh};
             return wp ? w->pbLow : w->pbHigh;
         }
         case PBM_SETPOS: {
@@ -528,38 +563,55 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             redraw();
             return old;
         }
-        case PBM_GETPOS: return w->pbPos;
+        case PBM_GETPOS:
+            return w->pbPos;
         case PBM_SETBARCOLOR:
-        case PBM_SETBKCOLOR: return LRESULT(CLR_INVALID);
-        default: break;
+        case PBM_SETBKCOLOR:
+            return LRESULT(CLR_INVALID);
+        default:
+            break;
     }
     return DefWindowProcW(h, msg, wp, lp);
 }
 
 // ---- Edit widgets ----
 
-StandinLineEdit::StandinLineEdit(HWND hwnd, QWidget *parent) : QLineEdit(parent), bridge(hwnd) {}
+StandinLineEdit::StandinLineEdit(HWND hwnd, QWidget* parent) : QLineEdit(parent), bridge(hwnd) {}
 
-bool StandinLineEdit::event(QEvent *e) {
+bool StandinLineEdit::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease: bridge.key(this, e); return true;
-        case QEvent::FocusIn: bridge.focusIn(this); break;
-        case QEvent::Close: bridge.close(this, e); return true;
-        default: break;
+        case QEvent::KeyRelease:
+            bridge.key(this, e);
+            return true;
+        case QEvent::FocusIn:
+            bridge.focusIn(this);
+            break;
+        case QEvent::Close:
+            bridge.close(this, e);
+            return true;
+        default:
+            break;
     }
     return QLineEdit::event(e);
 }
 
-StandinTextEdit::StandinTextEdit(HWND hwnd, QWidget *parent) : QPlainTextEdit(parent), bridge(hwnd) {}
+StandinTextEdit::StandinTextEdit(HWND hwnd, QWidget* parent) : QPlainTextEdit(parent), bridge(hwnd) {}
 
-bool StandinTextEdit::event(QEvent *e) {
+bool StandinTextEdit::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease: bridge.key(this, e); return true;
-        case QEvent::FocusIn: bridge.focusIn(this); break;
-        case QEvent::Close: bridge.close(this, e); return true;
-        default: break;
+        case QEvent::KeyRelease:
+            bridge.key(this, e);
+            return true;
+        case QEvent::FocusIn:
+            bridge.focusIn(this);
+            break;
+        case QEvent::Close:
+            bridge.close(this, e);
+            return true;
+        default:
+            break;
     }
     return QPlainTextEdit::event(e);
 }
@@ -570,22 +622,24 @@ using namespace standin::ui;
 
 LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (standin::ui::IsForeign(h)) return 0;
-    Window *w = Find(h);
+    Window* w = Find(h);
     if (!w) return 0;
     switch (msg) {
         case WM_NCCREATE: {
-            auto *cs = reinterpret_cast<CREATESTRUCTW *>(lp);
+            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
             if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
             return TRUE;
         }
         case WM_SETTEXT: {
-            auto *t = reinterpret_cast<LPCWSTR>(lp);
+            auto* t = reinterpret_cast<LPCWSTR>(lp);
             w->text = t ? t : L"";
             if (!(w->style & WS_CHILD) && w->widget) w->widget->setWindowTitle(Q(w->text));
             return TRUE;
         }
-        case WM_GETTEXT: return TextGet(w, wp, lp);
-        case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
+        case WM_GETTEXT:
+            return TextGet(w, wp, lp);
+        case WM_GETTEXTLENGTH:
+            return LRESULT(w->text.size());
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(h, &ps);
@@ -600,7 +654,8 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             FillRect(reinterpret_cast<HDC>(wp), &rc, br);
             return 1;
         }
-        case WM_ICONERASEBKGND: return 0;
+        case WM_ICONERASEBKGND:
+            return 0;
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
@@ -614,12 +669,15 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
         }
-        case WM_CLOSE: DestroyWindow(h); return 0;
+        case WM_CLOSE:
+            DestroyWindow(h);
+            return 0;
         case WM_SETFONT:
             w->font = reinterpret_cast<HFONT>(wp);
             if (lp) InvalidateRect(h, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(w->font);
         case WM_SETICON: {
             HICON old = wp == ICON_BIG ? w->iconBig : w->iconSmall;
             (wp == ICON_BIG ? w->iconBig : w->iconSmall) = reinterpret_cast<HICON>(lp);
@@ -629,7 +687,8 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return reinterpret_cast<LRESULT>(old);
         }
-        case WM_GETICON: return reinterpret_cast<LRESULT>(wp == ICON_BIG ? w->iconBig : w->iconSmall);
+        case WM_GETICON:
+            return reinterpret_cast<LRESULT>(wp == ICON_BIG ? w->iconBig : w->iconSmall);
         case WM_SETCURSOR: {
             // The parent may decide first; otherwise the class cursor.
             HWND parent = (w->style & WS_CHILD) ? w->parent : nullptr;
@@ -640,8 +699,10 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return FALSE;
         }
-        case WM_NCHITTEST: return HTCLIENT;
-        case WM_MOUSEACTIVATE: return 1;
+        case WM_NCHITTEST:
+            return HTCLIENT;
+        case WM_MOUSEACTIVATE:
+            return 1;
         case WM_NCLBUTTONDOWN:
             if (wp == HTCAPTION) RunMoveLoop(w);
             return 0;
@@ -661,30 +722,46 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SYSCOMMAND: {
             UINT cmd = UINT(wp) & 0xFFF0;
             switch (cmd) {
-                case SC_CLOSE: SendMessageW(h, WM_CLOSE, 0, 0); return 0;
-                case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
-                case SC_MAXIMIZE: ShowWindow(h, SW_SHOWMAXIMIZED); return 0;
-                case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+                case SC_CLOSE:
+                    SendMessageW(h, WM_CLOSE, 0, 0);
+                    return 0;
+                case SC_MINIMIZE:
+                    ShowWindow(h, SW_MINIMIZE);
+                    return 0;
+                case SC_MAXIMIZE:
+                    ShowWindow(h, SW_SHOWMAXIMIZED);
+                    return 0;
+                case SC_RESTORE:
+                    ShowWindow(h, SW_RESTORE);
+                    return 0;
                 case SC_KEYMENU: {
                     if (lp != L' ') return 0;
                     HMENU menu = GetSystemMenu(h, FALSE);
                     POINT p{0, 0};
                     ClientToScreen(h, &p);
-                    UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, h, nullptr));
+                    UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, p.x,
+                                                      p.y, 0, h, nullptr));
                     if (chosen) PostMessageW(h, WM_SYSCOMMAND, chosen, 0);
                     return 0;
                 }
                 case SC_MOVE:
-                case SC_SIZE: standin::Gap("user", "moving or sizing a window from the keyboard"); return 0;
-                default: return 0;
+                case SC_SIZE:
+                    standin::Gap("user", "moving or sizing a window from the keyboard");
+                    return 0;
+                default:
+                    return 0;
             }
         }
         case WM_CONTEXTMENU:
             if ((w->style & WS_CHILD) && w->parent) return SendMessageW(w->parent, msg, wp, lp);
             return 0;
-        case WM_GETDLGCODE: return 0;
-        case WM_TIMER: return 0;
-        case WM_QUERYDRAGICON: return 0;
-        default: return 0;
+        case WM_GETDLGCODE:
+            return 0;
+        case WM_TIMER:
+            return 0;
+        case WM_QUERYDRAGICON:
+            return 0;
+        default:
+            return 0;
     }
 }

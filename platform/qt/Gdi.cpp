@@ -45,7 +45,7 @@ struct DcState {
 struct Dc {
     enum Kind { Memory, Paint, Scratch } kind = Memory;
     HWND hwnd = nullptr;
-    QPainter *painter = nullptr;  // Paint
+    QPainter* painter = nullptr;  // Paint
     QRect paintClip;
     HGDIOBJ scratchBitmap = nullptr;  // Scratch
     DcState s;
@@ -56,8 +56,10 @@ struct Dc {
 // The tables are never destroyed: a program may end with exit() from any thread
 // while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_lock;
-std::unordered_map<uintptr_t, std::shared_ptr<Obj>> &g_objs = *new std::unordered_map<uintptr_t, std::shared_ptr<Obj>>;
-std::unordered_map<uintptr_t, std::shared_ptr<Dc>> &g_dcs = *new std::unordered_map<uintptr_t, std::shared_ptr<Dc>>;
+std::unordered_map<uintptr_t, std::shared_ptr<Obj>>& g_objs =
+    *new std::unordered_map<uintptr_t, std::shared_ptr<Obj>>;
+std::unordered_map<uintptr_t, std::shared_ptr<Dc>>& g_dcs =
+    *new std::unordered_map<uintptr_t, std::shared_ptr<Dc>>;
 // Objects and contexts draw from ranges that never meet, however many are made.
 uintptr_t g_nextObj = 0x1000000;
 uintptr_t g_nextDc = uintptr_t(1) << 36;
@@ -143,7 +145,9 @@ void MakeStock() {
     });
 }
 
-HGDIOBJ StockBitmap() { return reinterpret_cast<HGDIOBJ>(kStockBase + 0x40); }
+HGDIOBJ StockBitmap() {
+    return reinterpret_cast<HGDIOBJ>(kStockBase + 0x40);
+}
 
 std::shared_ptr<Dc> GetDcObj(HDC h) {
     std::lock_guard<std::mutex> g(g_lock);
@@ -173,7 +177,7 @@ bool WithPainter(HDC hdc, F fn) {
     std::lock_guard<std::recursive_mutex> g(d->lock);
     if (d->kind == Dc::Paint) {
         if (!d->painter || !d->painter->isActive()) return false;
-        QPainter &p = *d->painter;
+        QPainter& p = *d->painter;
         p.save();
         p.setClipRect(d->paintClip);
         if (!d->s.clip.isEmpty()) p.setClipRect(d->s.clip, Qt::IntersectClip);
@@ -192,9 +196,11 @@ bool WithPainter(HDC hdc, F fn) {
     return true;
 }
 
-QRect QR(const RECT &r) { return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)); }
+QRect QR(const RECT& r) {
+    return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
+}
 
-bool SolidOf(HGDIOBJ brush, QColor *out) {
+bool SolidOf(HGDIOBJ brush, QColor* out) {
     uintptr_t v = reinterpret_cast<uintptr_t>(brush);
     if (v >= 1 && v <= uintptr_t(kSysColours)) {
         MakeStock();
@@ -209,18 +215,26 @@ bool SolidOf(HGDIOBJ brush, QColor *out) {
 
 }  // namespace
 
-QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF SysColor(int index) { return SysColourTable(index); }
-bool BrushColour(HBRUSH brush, QColor *out) { return SolidOf(brush, out); }
+QColor Colour(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+COLORREF SysColor(int index) {
+    return SysColourTable(index);
+}
+bool BrushColour(HBRUSH brush, QColor* out) {
+    return SolidOf(brush, out);
+}
 
-QString FaceFor(const std::wstring &face);
+QString FaceFor(const std::wstring& face);
 
 QFont FontOf(HFONT font) {
     MakeStock();
     auto o = GetObj(font ? font : reinterpret_cast<HGDIOBJ>(kStockBase + DEFAULT_GUI_FONT));
     LOGFONTW lf{};
-    if (o && o->kind == ObjKind::Font) lf = o->lf;
-    else lf.lfHeight = -11;
+    if (o && o->kind == ObjKind::Font)
+        lf = o->lf;
+    else
+        lf.lfHeight = -11;
     QFont f(standin::ui::FaceFor(lf.lfFaceName));
     int px = lf.lfHeight < 0 ? -lf.lfHeight : (lf.lfHeight > 0 ? lf.lfHeight * 3 / 4 + 1 : 11);
     // CJK glyphs need a pixel more than the platform's 8-point shell font to stay legible.
@@ -237,7 +251,7 @@ HFONT DefaultGuiFont() {
     return reinterpret_cast<HFONT>(kStockBase + DEFAULT_GUI_FONT);
 }
 
-HDC NewPaintDC(HWND hwnd, QPainter *painter, const QRect &clip) {
+HDC NewPaintDC(HWND hwnd, QPainter* painter, const QRect& clip) {
     auto d = std::make_shared<Dc>();
     d->kind = Dc::Paint;
     d->hwnd = hwnd;
@@ -278,7 +292,7 @@ QImage BitmapImage(HBITMAP bmp) {
     return o->image.copy();
 }
 
-HBITMAP NewBitmap(const QImage &img) {
+HBITMAP NewBitmap(const QImage& img) {
     auto b = std::make_shared<Obj>();
     b->kind = ObjKind::Bitmap;
     b->image = img.convertToFormat(QImage::Format_RGB32);
@@ -288,7 +302,7 @@ HBITMAP NewBitmap(const QImage &img) {
 void DrawIconAt(HDC hdc, int x, int y, HICON icon, int size) {
     QImage img = standin::ui::IconImage(icon, size);
     if (img.isNull()) return;
-    WithPainter(hdc, [&](QPainter &p, Dc &) { p.drawImage(QPoint(x, y), img); });
+    WithPainter(hdc, [&](QPainter& p, Dc&) { p.drawImage(QPoint(x, y), img); });
 }
 
 }  // namespace standin::gdi
@@ -346,9 +360,15 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
             d->s.bitmap = h;
             return old;
         }
-        case ObjKind::Brush: std::swap(d->s.brush, h); return h;
-        case ObjKind::Pen: std::swap(d->s.pen, h); return h;
-        case ObjKind::Font: std::swap(d->s.font, h); return h;
+        case ObjKind::Brush:
+            std::swap(d->s.brush, h);
+            return h;
+        case ObjKind::Pen:
+            std::swap(d->s.pen, h);
+            return h;
+        case ObjKind::Font:
+            std::swap(d->s.font, h);
+            return h;
     }
     return nullptr;
 }
@@ -357,11 +377,16 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     auto d = GetDcObj(hdc);
     if (!d) return nullptr;
     switch (type) {
-        case OBJ_BITMAP: return d->s.bitmap;
-        case OBJ_BRUSH: return d->s.brush;
-        case OBJ_PEN: return d->s.pen;
-        case OBJ_FONT: return d->s.font;
-        default: return nullptr;
+        case OBJ_BITMAP:
+            return d->s.bitmap;
+        case OBJ_BRUSH:
+            return d->s.brush;
+        case OBJ_PEN:
+            return d->s.pen;
+        case OBJ_FONT:
+            return d->s.font;
+        default:
+            return nullptr;
     }
 }
 
@@ -393,31 +418,42 @@ BOOL RestoreDC(HDC hdc, int level) {
 int GetDeviceCaps(HDC, int index) {
     switch (index) {
         case LOGPIXELSX:
-        case LOGPIXELSY: return 96;  // the programs' pixel sizes assume the platform's 96 DPI
-        case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
-        case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
-        case HORZSIZE: return GetSystemMetrics(SM_CXSCREEN) * 254 / 960;
-        case VERTSIZE: return GetSystemMetrics(SM_CYSCREEN) * 254 / 960;
-        case BITSPIXEL: return 32;
-        case PLANES: return 1;
-        case NUMCOLORS: return -1;
-        case RASTERCAPS: return RC_BITBLT;
-        default: standin::Gap("gdi", "GetDeviceCaps index " + std::to_string(index)); return 0;
+        case LOGPIXELSY:
+            return 96;  // the programs' pixel sizes assume the platform's 96 DPI
+        case HORZRES:
+            return GetSystemMetrics(SM_CXSCREEN);
+        case VERTRES:
+            return GetSystemMetrics(SM_CYSCREEN);
+        case HORZSIZE:
+            return GetSystemMetrics(SM_CXSCREEN) * 254 / 960;
+        case VERTSIZE:
+            return GetSystemMetrics(SM_CYSCREEN) * 254 / 960;
+        case BITSPIXEL:
+            return 32;
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return -1;
+        case RASTERCAPS:
+            return RC_BITBLT;
+        default:
+            standin::Gap("gdi", "GetDeviceCaps index " + std::to_string(index));
+            return 0;
     }
 }
 
-#define DC_FIELD(get, set, field, type)                       \
-    type set(HDC hdc, type v) {                               \
-        auto d = GetDcObj(hdc);                               \
-        if (!d) return type(0);                               \
-        std::lock_guard<std::recursive_mutex> g(d->lock);     \
-        type old = d->s.field;                                \
-        d->s.field = v;                                       \
-        return old;                                           \
-    }                                                         \
-    type get(HDC hdc) {                                       \
-        auto d = GetDcObj(hdc);                               \
-        return d ? d->s.field : type(0);                      \
+#define DC_FIELD(get, set, field, type)                   \
+    type set(HDC hdc, type v) {                           \
+        auto d = GetDcObj(hdc);                           \
+        if (!d) return type(0);                           \
+        std::lock_guard<std::recursive_mutex> g(d->lock); \
+        type old = d->s.field;                            \
+        d->s.field = v;                                   \
+        return old;                                       \
+    }                                                     \
+    type get(HDC hdc) {                                   \
+        auto d = GetDcObj(hdc);                           \
+        return d ? d->s.field : type(0);                  \
     }
 DC_FIELD(GetTextColor, SetTextColor, text, COLORREF)
 DC_FIELD(GetBkColor, SetBkColor, bk, COLORREF)
@@ -456,8 +492,10 @@ int GetClipBox(HDC hdc, LPRECT rc) {
     if (!d || !rc) return ERROR_REGION;
     QRect c = d->s.clip;
     if (c.isEmpty()) {
-        if (d->kind == Dc::Paint) c = d->paintClip;
-        else if (auto b = GetObj(d->kind == Dc::Scratch ? d->scratchBitmap : d->s.bitmap)) c = b->image.rect();
+        if (d->kind == Dc::Paint)
+            c = d->paintClip;
+        else if (auto b = GetObj(d->kind == Dc::Scratch ? d->scratchBitmap : d->s.bitmap))
+            c = b->image.rect();
     }
     *rc = RECT{c.left(), c.top(), c.right() + 1, c.bottom() + 1};
     return SIMPLEREGION;
@@ -473,7 +511,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy) {
     return NewBitmap(img);
 }
 
-HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bits, const VOID *data) {
+HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bits, const VOID* data) {
     if (w <= 0 || h <= 0 || planes != 1 || (bits != 1 && bits != 32)) {
         standin::Gap("gdi", "CreateBitmap other than 1 or 32 bits per pixel");
         return nullptr;
@@ -481,7 +519,9 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bits, const VOID *data) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::black);
     if (data && bits == 32)
-        for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), static_cast<const uchar *>(data) + size_t(y) * size_t(w) * 4, size_t(w) * 4);
+        for (int y = 0; y < h; ++y)
+            memcpy(img.scanLine(y), static_cast<const uchar*>(data) + size_t(y) * size_t(w) * 4,
+                   size_t(w) * 4);
     HBITMAP b = NewBitmap(img);
     if (auto o = GetObj(b)) o->bitsPixel = int(bits);
     return b;
@@ -494,7 +534,7 @@ HBRUSH CreateSolidBrush(COLORREF c) {
     return AddObj(o);
 }
 
-HBRUSH CreateBrushIndirect(const LOGBRUSH *lb) {
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     if (!lb) return nullptr;
     if (lb->lbStyle == BS_NULL) return GetStockObject(NULL_BRUSH);
     if (lb->lbStyle != BS_SOLID) {
@@ -513,7 +553,7 @@ HPEN CreatePen(int style, int width, COLORREF c) {
     return AddObj(o);
 }
 
-HFONT CreateFontIndirectW(const LOGFONTW *lf) {
+HFONT CreateFontIndirectW(const LOGFONTW* lf) {
     if (!lf) return nullptr;
     auto o = std::make_shared<Obj>();
     o->kind = ObjKind::Font;
@@ -566,8 +606,11 @@ HGDIOBJ GetStockObject(int i) {
         case BLACK_PEN:
         case NULL_PEN:
         case DEFAULT_GUI_FONT:
-        case SYSTEM_FONT: return reinterpret_cast<HGDIOBJ>(kStockBase + uintptr_t(i));
-        default: standin::Gap("gdi", "stock object " + std::to_string(i)); return nullptr;
+        case SYSTEM_FONT:
+            return reinterpret_cast<HGDIOBJ>(kStockBase + uintptr_t(i));
+        default:
+            standin::Gap("gdi", "stock object " + std::to_string(i));
+            return nullptr;
     }
 }
 
@@ -576,14 +619,16 @@ HBRUSH GetSysColorBrush(int i) {
     return reinterpret_cast<HBRUSH>(uintptr_t(i + 1));
 }
 
-DWORD GetSysColor(int i) { return SysColourTable(i); }
+DWORD GetSysColor(int i) {
+    return SysColourTable(i);
+}
 
 int GetObjectW(HANDLE h, int c, LPVOID pv) {
     uintptr_t v = reinterpret_cast<uintptr_t>(h);
     if (v >= 1 && v <= 31) {
         if (!pv) return sizeof(LOGBRUSH);
         if (c < int(sizeof(LOGBRUSH))) return 0;
-        *static_cast<LOGBRUSH *>(pv) = LOGBRUSH{BS_SOLID, SysColourTable(int(v) - 1), 0};
+        *static_cast<LOGBRUSH*>(pv) = LOGBRUSH{BS_SOLID, SysColourTable(int(v) - 1), 0};
         return sizeof(LOGBRUSH);
     }
     auto o = GetObj(h);
@@ -601,20 +646,22 @@ int GetObjectW(HANDLE h, int c, LPVOID pv) {
             bm.bmPlanes = 1;
             bm.bmBitsPixel = WORD(o->bitsPixel);
             bm.bmWidthBytes = ((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2;
-            *static_cast<BITMAP *>(pv) = bm;
+            *static_cast<BITMAP*>(pv) = bm;
             return sizeof(BITMAP);
         }
         case ObjKind::Brush:
             if (!pv) return sizeof(LOGBRUSH);
             if (c < int(sizeof(LOGBRUSH))) return 0;
-            *static_cast<LOGBRUSH *>(pv) = LOGBRUSH{o->null ? UINT(BS_NULL) : UINT(BS_SOLID), o->colour, 0};
+            *static_cast<LOGBRUSH*>(pv) = LOGBRUSH{o->null ? UINT(BS_NULL) : UINT(BS_SOLID), o->colour, 0};
             return sizeof(LOGBRUSH);
         case ObjKind::Font:
             if (!pv) return sizeof(LOGFONTW);
             if (c < int(sizeof(LOGFONTW))) return 0;
-            *static_cast<LOGFONTW *>(pv) = o->lf;
+            *static_cast<LOGFONTW*>(pv) = o->lf;
             return sizeof(LOGFONTW);
-        case ObjKind::Pen: standin::Gap("gdi", "GetObject of a pen"); return 0;
+        case ObjKind::Pen:
+            standin::Gap("gdi", "GetObject of a pen");
+            return 0;
     }
     return 0;
 }
@@ -624,10 +671,14 @@ DWORD GetObjectType(HGDIOBJ h) {
     if (v >= 1 && v <= 31) return OBJ_BRUSH;
     if (auto o = GetObj(h)) {
         switch (o->kind) {
-            case ObjKind::Bitmap: return OBJ_BITMAP;
-            case ObjKind::Brush: return OBJ_BRUSH;
-            case ObjKind::Pen: return OBJ_PEN;
-            case ObjKind::Font: return OBJ_FONT;
+            case ObjKind::Bitmap:
+                return OBJ_BITMAP;
+            case ObjKind::Brush:
+                return OBJ_BRUSH;
+            case ObjKind::Pen:
+                return OBJ_PEN;
+            case ObjKind::Font:
+                return OBJ_FONT;
         }
     }
     if (auto d = GetDcObj(reinterpret_cast<HDC>(h))) return d->kind == Dc::Memory ? OBJ_MEMDC : OBJ_DC;
@@ -636,7 +687,7 @@ DWORD GetObjectType(HGDIOBJ h) {
 
 namespace {
 // The source pixels of a block transfer; false for a context whose pixels cannot be read.
-bool SourcePixels(HDC src, const QRect &r, QImage *out) {
+bool SourcePixels(HDC src, const QRect& r, QImage* out) {
     auto d = GetDcObj(src);
     if (!d) return false;
     std::lock_guard<std::recursive_mutex> g(d->lock);
@@ -654,9 +705,10 @@ bool SourcePixels(HDC src, const QRect &r, QImage *out) {
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
     if (rop == BLACKNESS || rop == WHITENESS) {
-        return WithPainter(dst, [&](QPainter &p, Dc &) {
-                   p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
-               })
+        return WithPainter(dst,
+                           [&](QPainter& p, Dc&) {
+                               p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
+                           })
                    ? TRUE
                    : FALSE;
     }
@@ -666,10 +718,11 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     }
     QImage part;
     if (!SourcePixels(src, QRect(sx, sy, sw, sh), &part)) return FALSE;
-    return WithPainter(dst, [&](QPainter &p, Dc &) {
-               p.setCompositionMode(QPainter::CompositionMode_Source);
-               p.drawImage(QRect(x, y, w, h), part);
-           })
+    return WithPainter(dst,
+                       [&](QPainter& p, Dc&) {
+                           p.setCompositionMode(QPainter::CompositionMode_Source);
+                           p.drawImage(QRect(x, y, w, h), part);
+                       })
                ? TRUE
                : FALSE;
 }
@@ -681,59 +734,66 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     if (rop == BLACKNESS || rop == WHITENESS)
-        return WithPainter(hdc, [&](QPainter &p, Dc &) { p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white); });
+        return WithPainter(hdc, [&](QPainter& p, Dc&) {
+            p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
+        });
     if (rop != PATCOPY) {
         standin::Gap("gdi", "PatBlt operations other than PATCOPY");
         return FALSE;
     }
-    return WithPainter(hdc, [&](QPainter &p, Dc &d) {
+    return WithPainter(hdc, [&](QPainter& p, Dc& d) {
         QColor c;
         if (SolidOf(d.s.brush, &c)) p.fillRect(QRect(x, y, w, h), c);
     });
 }
 
-int FillRect(HDC hdc, const RECT *rc, HBRUSH br) {
+int FillRect(HDC hdc, const RECT* rc, HBRUSH br) {
     if (!rc) return 0;
     QColor c;
     if (!SolidOf(br, &c)) return 1;  // a hollow brush paints nothing
-    return WithPainter(hdc, [&](QPainter &p, Dc &) { p.fillRect(QR(*rc), c); }) ? 1 : 0;
+    return WithPainter(hdc, [&](QPainter& p, Dc&) { p.fillRect(QR(*rc), c); }) ? 1 : 0;
 }
 
-int FrameRect(HDC hdc, const RECT *rc, HBRUSH br) {
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH br) {
     if (!rc) return 0;
     QColor c;
     if (!SolidOf(br, &c)) return 1;
-    return WithPainter(hdc, [&](QPainter &p, Dc &) {
-               QRect r = QR(*rc);
-               p.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
-               p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
-               p.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
-               p.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
-           })
+    return WithPainter(hdc,
+                       [&](QPainter& p, Dc&) {
+                           QRect r = QR(*rc);
+                           p.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+                           p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+                           p.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+                           p.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
+                       })
                ? 1
                : 0;
 }
 
 namespace {
-void ApplyPenBrush(QPainter &p, Dc &d) {
+void ApplyPenBrush(QPainter& p, Dc& d) {
     QColor c;
-    if (SolidOf(d.s.brush, &c)) p.setBrush(c);
-    else p.setBrush(Qt::NoBrush);
+    if (SolidOf(d.s.brush, &c))
+        p.setBrush(c);
+    else
+        p.setBrush(Qt::NoBrush);
     auto pen = GetObj(d.s.pen);
-    if (pen && !pen->null) p.setPen(QPen(Colour(pen->colour), pen->penWidth));
-    else p.setPen(Qt::NoPen);
+    if (pen && !pen->null)
+        p.setPen(QPen(Colour(pen->colour), pen->penWidth));
+    else
+        p.setPen(Qt::NoPen);
 }
 }  // namespace
 
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
-    return WithPainter(hdc, [&](QPainter &p, Dc &d) {
+    return WithPainter(hdc, [&](QPainter& p, Dc& d) {
         ApplyPenBrush(p, d);
         p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
     });
 }
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
-    return WithPainter(hdc, [&](QPainter &p, Dc &d) {
+    return WithPainter(hdc, [&](QPainter& p, Dc& d) {
         ApplyPenBrush(p, d);
         p.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
     });
@@ -748,7 +808,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
-    bool ok = WithPainter(hdc, [&](QPainter &p, Dc &d) {
+    bool ok = WithPainter(hdc, [&](QPainter& p, Dc& d) {
         ApplyPenBrush(p, d);
         p.drawLine(QPoint(int(d.s.pos.x), int(d.s.pos.y)), QPoint(x, y));
     });
@@ -757,7 +817,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
-    bool ok = WithPainter(hdc, [&](QPainter &p, Dc &) { p.fillRect(QRect(x, y, 1, 1), Colour(c)); });
+    bool ok = WithPainter(hdc, [&](QPainter& p, Dc&) { p.fillRect(QRect(x, y, 1, 1), Colour(c)); });
     return ok ? c : COLORREF(-1);
 }
 
@@ -778,7 +838,7 @@ QString TextOf(LPCWSTR s, int n) {
 
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR s, int n) {
     QString t = TextOf(s, n);
-    return WithPainter(hdc, [&](QPainter &p, Dc &d) {
+    return WithPainter(hdc, [&](QPainter& p, Dc& d) {
         QFont f = FontOf(reinterpret_cast<HFONT>(d.s.font));
         p.setFont(f);
         QFontMetrics fm(f);
@@ -804,13 +864,15 @@ int DrawTextW(HDC hdc, LPCWSTR s, int n, LPRECT rc, UINT fmt) {
         t = out;
     }
     int height = 0;
-    bool ok = WithPainter(hdc, [&](QPainter &p, Dc &d) {
+    bool ok = WithPainter(hdc, [&](QPainter& p, Dc& d) {
         QFont f = FontOf(reinterpret_cast<HFONT>(d.s.font));
         p.setFont(f);
         int flags = 0;
         flags |= (fmt & DT_CENTER) ? Qt::AlignHCenter : (fmt & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
         if (fmt & DT_SINGLELINE)
-            flags |= (fmt & DT_VCENTER) ? Qt::AlignVCenter : (fmt & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+            flags |= (fmt & DT_VCENTER)  ? Qt::AlignVCenter
+                     : (fmt & DT_BOTTOM) ? Qt::AlignBottom
+                                         : Qt::AlignTop;
         else
             flags |= Qt::AlignTop;
         if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE)) flags |= Qt::TextWordWrap;
@@ -856,9 +918,9 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
     return TRUE;
 }
 
-BOOL DrawFocusRect(HDC hdc, const RECT *rc) {
+BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
     if (!rc) return FALSE;
-    return WithPainter(hdc, [&](QPainter &p, Dc &) {
+    return WithPainter(hdc, [&](QPainter& p, Dc&) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         QRect r = QR(*rc);
@@ -869,7 +931,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT *rc) {
 BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT) {
     if (!rc) return FALSE;
     bool sunken = edge & (BDR_SUNKENOUTER | BDR_SUNKENINNER);
-    return WithPainter(hdc, [&](QPainter &p, Dc &) {
+    return WithPainter(hdc, [&](QPainter& p, Dc&) {
         QRect r = QR(*rc);
         QColor a = Colour(SysColourTable(sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
         QColor b = Colour(SysColourTable(sunken ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW));
@@ -880,7 +942,9 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT) {
     });
 }
 
-BOOL GdiFlush(void) { return TRUE; }
+BOOL GdiFlush(void) {
+    return TRUE;
+}
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     if (!icon) return FALSE;

@@ -38,7 +38,7 @@ struct IconObj {
 // The tables are never destroyed: a program may end with exit() from any thread
 // while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_lock;
-std::map<uintptr_t, IconObj> &g_icons = *new std::map<uintptr_t, IconObj>;
+std::map<uintptr_t, IconObj>& g_icons = *new std::map<uintptr_t, IconObj>;
 uintptr_t g_nextIcon = 0x40000;
 std::map<std::pair<int, UINT>, HICON> g_loaded;  // (kind, id) -> shared handle
 
@@ -49,9 +49,9 @@ HICON AddIcon(IconObj o) {
     return reinterpret_cast<HICON>(v);
 }
 
-QImage Decode(const ResBinary *b, int wantSize) {
+QImage Decode(const ResBinary* b, int wantSize) {
     if (!b) return QImage();
-    QByteArray bytes(reinterpret_cast<const char *>(b->begin), int(b->end - b->begin));
+    QByteArray bytes(reinterpret_cast<const char*>(b->begin), int(b->end - b->begin));
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
@@ -80,11 +80,13 @@ QImage StockIconImage(int size) {
     return img;
 }
 
-UINT IdOf(LPCWSTR name) { return IS_INTRESOURCE(name) ? UINT(reinterpret_cast<ULONG_PTR>(name)) : 0; }
+UINT IdOf(LPCWSTR name) {
+    return IS_INTRESOURCE(name) ? UINT(reinterpret_cast<ULONG_PTR>(name)) : 0;
+}
 
 }  // namespace
 
-HICON IconFromImage(const QImage &big, const QImage &small) {
+HICON IconFromImage(const QImage& big, const QImage& small) {
     IconObj o;
     o.big = big;
     o.small = small.isNull() ? big.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation) : small;
@@ -95,7 +97,7 @@ QImage IconImage(HICON icon, int size) {
     std::lock_guard<std::mutex> g(g_lock);
     auto it = g_icons.find(reinterpret_cast<uintptr_t>(icon));
     if (it == g_icons.end() || it->second.cursor) return QImage();
-    const QImage &src = size <= 16 && !it->second.small.isNull() ? it->second.small : it->second.big;
+    const QImage& src = size <= 16 && !it->second.small.isNull() ? it->second.small : it->second.big;
     if (src.width() == size) return src;
     return src.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
@@ -112,7 +114,7 @@ int CursorShape(HCURSOR h) {
     return it == g_icons.end() ? int(Qt::ArrowCursor) : it->second.shape;
 }
 
-QString FaceFor(const std::wstring &face) {
+QString FaceFor(const std::wstring& face) {
     // The platform's dialog fonts are not installed; the CJK font draws both scripts.
     (void)face;
     return QStringLiteral("WenQuanYi Zen Hei");
@@ -144,15 +146,16 @@ HICON LoadIconW(HINSTANCE inst, LPCWSTR name) {
         std::lock_guard<std::mutex> g(g_lock);
         if (auto it = g_loaded.find(std::make_pair(0, id)); it != g_loaded.end()) return it->second;
     }
-    const ResBinary *b = standin::user::FindBinary(RT_GROUP_ICON, name);
+    const ResBinary* b = standin::user::FindBinary(RT_GROUP_ICON, name);
     QImage big = Decode(b, 32);
     if (big.isNull()) {
         if (b) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
     QImage small = Decode(b, 16);
-    HICON h = IconFromImage(big.width() == 32 ? big : big.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-                            small.width() == 16 ? small : QImage());
+    HICON h = IconFromImage(
+        big.width() == 32 ? big : big.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+        small.width() == 16 ? small : QImage());
     std::lock_guard<std::mutex> g(g_lock);
     return g_loaded[std::make_pair(0, id)] = h;
 }
@@ -165,14 +168,30 @@ HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) {
     }
     int shape;
     switch (id) {
-        case 32512: shape = Qt::ArrowCursor; break;
-        case 32513: shape = Qt::IBeamCursor; break;
-        case 32514: shape = Qt::WaitCursor; break;
-        case 32515: shape = Qt::CrossCursor; break;
-        case 32646: shape = Qt::SizeAllCursor; break;
-        case 32648: shape = Qt::ForbiddenCursor; break;
-        case 32649: shape = Qt::PointingHandCursor; break;
-        default: SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND); return nullptr;
+        case 32512:
+            shape = Qt::ArrowCursor;
+            break;
+        case 32513:
+            shape = Qt::IBeamCursor;
+            break;
+        case 32514:
+            shape = Qt::WaitCursor;
+            break;
+        case 32515:
+            shape = Qt::CrossCursor;
+            break;
+        case 32646:
+            shape = Qt::SizeAllCursor;
+            break;
+        case 32648:
+            shape = Qt::ForbiddenCursor;
+            break;
+        case 32649:
+            shape = Qt::PointingHandCursor;
+            break;
+        default:
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
     }
     std::lock_guard<std::mutex> g(g_lock);
     auto key = std::make_pair(1, id);
@@ -194,10 +213,10 @@ HCURSOR SetCursor(HCURSOR h) {
     g_cursor = h;
     RunOnUi([&] {
         // The cursor shows over the window whose WM_SETCURSOR is running.
-        const MSG *m = standin::user::CurrentMessage();
+        const MSG* m = standin::user::CurrentMessage();
         HWND target = nullptr;
         if (m && m->message == WM_SETCURSOR) target = reinterpret_cast<HWND>(m->wParam);
-        Window *w = Find(target);
+        Window* w = Find(target);
         if (w && w->widget) {
             if (h)
                 w->widget->setCursor(QCursor(Qt::CursorShape(CursorShape(h))));
@@ -208,17 +227,19 @@ HCURSOR SetCursor(HCURSOR h) {
     return old;
 }
 
-HCURSOR GetCursor(void) { return g_cursor; }
+HCURSOR GetCursor(void) {
+    return g_cursor;
+}
 
 BOOL DestroyIcon(HICON h) {
     std::lock_guard<std::mutex> g(g_lock);
-    for (auto &kv : g_loaded)
+    for (auto& kv : g_loaded)
         if (kv.second == h) return TRUE;  // shared resource icons stay
     return g_icons.erase(reinterpret_cast<uintptr_t>(h)) ? TRUE : FALSE;
 }
 
 HBITMAP LoadBitmapW(HINSTANCE, LPCWSTR name) {
-    const ResBinary *b = standin::user::FindBinary(RT_BITMAP, name);
+    const ResBinary* b = standin::user::FindBinary(RT_BITMAP, name);
     if (!b) return nullptr;
     QImage img;
     if (!img.loadFromData(b->begin, int(b->end - b->begin))) {
@@ -230,10 +251,15 @@ HBITMAP LoadBitmapW(HINSTANCE, LPCWSTR name) {
 
 HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int, int, UINT) {
     switch (type) {
-        case IMAGE_BITMAP: return LoadBitmapW(inst, name);
-        case IMAGE_ICON: return LoadIconW(inst, name);
-        case IMAGE_CURSOR: return LoadCursorW(inst, name);
-        default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+        case IMAGE_BITMAP:
+            return LoadBitmapW(inst, name);
+        case IMAGE_ICON:
+            return LoadIconW(inst, name);
+        case IMAGE_CURSOR:
+            return LoadCursorW(inst, name);
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
     }
 }
 
@@ -250,10 +276,10 @@ struct MenuObj {
     std::vector<MenuItem> items;
     bool system = false;
 };
-std::map<uintptr_t, MenuObj> &g_menus = *new std::map<uintptr_t, MenuObj>;
+std::map<uintptr_t, MenuObj>& g_menus = *new std::map<uintptr_t, MenuObj>;
 uintptr_t g_nextMenu = 0x50000;
 
-MenuObj *GetMenu(HMENU h) {
+MenuObj* GetMenu(HMENU h) {
     auto it = g_menus.find(reinterpret_cast<uintptr_t>(h));
     return it == g_menus.end() ? nullptr : &it->second;
 }
@@ -264,40 +290,40 @@ HMENU NewMenu() {
     return reinterpret_cast<HMENU>(v);
 }
 
-MenuItem *ItemAt(MenuObj *m, UINT pos, UINT flags, MenuObj **owner = nullptr) {
+MenuItem* ItemAt(MenuObj* m, UINT pos, UINT flags, MenuObj** owner = nullptr) {
     if (flags & MF_BYPOSITION) {
         if (pos >= m->items.size()) return nullptr;
         if (owner) *owner = m;
         return &m->items[pos];
     }
-    for (auto &it : m->items) {
+    for (auto& it : m->items) {
         if (!(it.flags & MF_POPUP) && it.id == pos) {
             if (owner) *owner = m;
             return &it;
         }
         if (it.flags & MF_POPUP)
-            if (MenuObj *s = GetMenu(it.sub))
-                if (MenuItem *r = ItemAt(s, pos, flags, owner)) return r;
+            if (MenuObj* s = GetMenu(it.sub))
+                if (MenuItem* r = ItemAt(s, pos, flags, owner)) return r;
     }
     return nullptr;
 }
 
-void Build(QMenu *qm, HMENU h, UINT *chosen) {
-    MenuObj *m = GetMenu(h);
+void Build(QMenu* qm, HMENU h, UINT* chosen) {
+    MenuObj* m = GetMenu(h);
     if (!m) return;
-    for (const MenuItem &it : m->items) {
+    for (const MenuItem& it : m->items) {
         if (it.flags & MF_SEPARATOR) {
             qm->addSeparator();
             continue;
         }
         QString text = Q(it.text);
         if (it.flags & MF_POPUP) {
-            QMenu *sub = qm->addMenu(text);
+            QMenu* sub = qm->addMenu(text);
             Build(sub, it.sub, chosen);
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
             continue;
         }
-        QAction *a = qm->addAction(text);
+        QAction* a = qm->addAction(text);
         a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
         if (it.flags & MF_CHECKED) {
             a->setCheckable(true);
@@ -325,20 +351,22 @@ HMENU CreateMenu(void) {
     return h;
 }
 
-HMENU CreatePopupMenu(void) { return CreateMenu(); }
+HMENU CreatePopupMenu(void) {
+    return CreateMenu();
+}
 
 HMENU LoadMenuW(HINSTANCE, LPCWSTR name) {
-    const ResMenu *rm = standin::user::FindMenu(name);
+    const ResMenu* rm = standin::user::FindMenu(name);
     if (!rm) return nullptr;
     HMENU root = nullptr;
     RunOnUi([&] {
         root = NewMenu();
         std::vector<HMENU> stack{root};
         for (size_t i = 0; i < rm->itemCount; ++i) {
-            const ResMenuItem &it = rm->items[i];
+            const ResMenuItem& it = rm->items[i];
             int depth = std::max(0, std::min<int>(it.depth, int(stack.size()) - 1));
             stack.resize(size_t(depth) + 1);
-            MenuObj *parent = GetMenu(stack.back());
+            MenuObj* parent = GetMenu(stack.back());
             MenuItem mi{it.flags, it.id, it.text ? it.text : L"", nullptr};
             if (it.flags & MF_POPUP) {
                 mi.sub = NewMenu();
@@ -356,13 +384,13 @@ HMENU LoadMenuW(HINSTANCE, LPCWSTR name) {
 BOOL DestroyMenu(HMENU h) {
     BOOL ok = FALSE;
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
+        MenuObj* m = GetMenu(h);
         if (!m) {
             SetLastError(ERROR_INVALID_MENU_HANDLE);
             return;
         }
         std::vector<HMENU> subs;
-        for (auto &it : m->items)
+        for (auto& it : m->items)
             if (it.sub) subs.push_back(it.sub);
         g_menus.erase(reinterpret_cast<uintptr_t>(h));
         for (HMENU s : subs) DestroyMenu(s);
@@ -380,7 +408,7 @@ BOOL IsMenu(HMENU h) {
 HMENU GetSubMenu(HMENU h, int pos) {
     HMENU r = nullptr;
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
+        MenuObj* m = GetMenu(h);
         if (m && pos >= 0 && size_t(pos) < m->items.size() && (m->items[size_t(pos)].flags & MF_POPUP))
             r = m->items[size_t(pos)].sub;
     });
@@ -390,8 +418,10 @@ HMENU GetSubMenu(HMENU h, int pos) {
 int GetMenuItemCount(HMENU h) {
     int r = -1;
     RunOnUi([&] {
-        if (MenuObj *m = GetMenu(h)) r = int(m->items.size());
-        else SetLastError(ERROR_INVALID_MENU_HANDLE);
+        if (MenuObj* m = GetMenu(h))
+            r = int(m->items.size());
+        else
+            SetLastError(ERROR_INVALID_MENU_HANDLE);
     });
     return r;
 }
@@ -399,7 +429,7 @@ int GetMenuItemCount(HMENU h) {
 UINT GetMenuItemID(HMENU h, int pos) {
     UINT r = UINT(-1);
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
+        MenuObj* m = GetMenu(h);
         if (m && pos >= 0 && size_t(pos) < m->items.size() && !(m->items[size_t(pos)].flags & MF_POPUP))
             r = UINT(m->items[size_t(pos)].id);
     });
@@ -409,8 +439,8 @@ UINT GetMenuItemID(HMENU h, int pos) {
 int GetMenuStringW(HMENU h, UINT item, LPWSTR buf, int n, UINT flags) {
     int r = 0;
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
-        MenuItem *it = m ? ItemAt(m, item, flags) : nullptr;
+        MenuObj* m = GetMenu(h);
+        MenuItem* it = m ? ItemAt(m, item, flags) : nullptr;
         if (!it) return;
         r = int(it->text.size());
         if (buf && n > 0) {
@@ -425,13 +455,14 @@ int GetMenuStringW(HMENU h, UINT item, LPWSTR buf, int n, UINT flags) {
 BOOL InsertMenuW(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCWSTR text) {
     BOOL ok = FALSE;
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
+        MenuObj* m = GetMenu(h);
         if (!m) {
             SetLastError(ERROR_INVALID_MENU_HANDLE);
             return;
         }
         MenuItem mi{flags & ~(MF_BYPOSITION | MF_APPEND), (flags & MF_POPUP) ? 0 : id,
-                    (text && !(flags & MF_SEPARATOR)) ? text : L"", (flags & MF_POPUP) ? reinterpret_cast<HMENU>(id) : nullptr};
+                    (text && !(flags & MF_SEPARATOR)) ? text : L"",
+                    (flags & MF_POPUP) ? reinterpret_cast<HMENU>(id) : nullptr};
         size_t at = m->items.size();
         if (!(flags & MF_APPEND) && pos != UINT(-1)) {
             if (flags & MF_BYPOSITION) {
@@ -454,8 +485,8 @@ BOOL AppendMenuW(HMENU h, UINT flags, UINT_PTR id, LPCWSTR text) {
 BOOL ModifyMenuW(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCWSTR text) {
     BOOL ok = FALSE;
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
-        MenuItem *it = m ? ItemAt(m, pos, flags) : nullptr;
+        MenuObj* m = GetMenu(h);
+        MenuItem* it = m ? ItemAt(m, pos, flags) : nullptr;
         if (!it) return;
         it->flags = flags & ~MF_BYPOSITION;
         it->id = id;
@@ -469,7 +500,7 @@ BOOL RemoveMenu(HMENU h, UINT pos, UINT flags) {
     BOOL ok = FALSE;
     RunOnUi([&] {
         MenuObj *m = GetMenu(h), *owner = nullptr;
-        MenuItem *it = m ? ItemAt(m, pos, flags, &owner) : nullptr;
+        MenuItem* it = m ? ItemAt(m, pos, flags, &owner) : nullptr;
         if (!it) return;
         owner->items.erase(owner->items.begin() + (it - owner->items.data()));
         ok = TRUE;
@@ -480,8 +511,8 @@ BOOL RemoveMenu(HMENU h, UINT pos, UINT flags) {
 BOOL DeleteMenu(HMENU h, UINT pos, UINT flags) {
     HMENU sub = nullptr;
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
-        MenuItem *it = m ? ItemAt(m, pos, flags) : nullptr;
+        MenuObj* m = GetMenu(h);
+        MenuItem* it = m ? ItemAt(m, pos, flags) : nullptr;
         if (it && (it->flags & MF_POPUP)) sub = it->sub;
     });
     BOOL ok = RemoveMenu(h, pos, flags);
@@ -492,8 +523,8 @@ BOOL DeleteMenu(HMENU h, UINT pos, UINT flags) {
 DWORD CheckMenuItem(HMENU h, UINT item, UINT check) {
     DWORD r = DWORD(-1);
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
-        MenuItem *it = m ? ItemAt(m, item, check) : nullptr;
+        MenuObj* m = GetMenu(h);
+        MenuItem* it = m ? ItemAt(m, item, check) : nullptr;
         if (!it) return;
         r = it->flags & MF_CHECKED;
         it->flags = (it->flags & ~MF_CHECKED) | (check & MF_CHECKED);
@@ -504,8 +535,8 @@ DWORD CheckMenuItem(HMENU h, UINT item, UINT check) {
 BOOL EnableMenuItem(HMENU h, UINT item, UINT enable) {
     BOOL r = -1;
     RunOnUi([&] {
-        MenuObj *m = GetMenu(h);
-        MenuItem *it = m ? ItemAt(m, item, enable) : nullptr;
+        MenuObj* m = GetMenu(h);
+        MenuItem* it = m ? ItemAt(m, item, enable) : nullptr;
         if (!it) return;
         r = BOOL(it->flags & (MF_GRAYED | MF_DISABLED));
         it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
@@ -516,7 +547,7 @@ BOOL EnableMenuItem(HMENU h, UINT item, UINT enable) {
 HMENU GetSystemMenu(HWND hWnd, BOOL revert) {
     HMENU r = nullptr;
     RunOnUi([&] {
-        Window *w = Find(hWnd);
+        Window* w = Find(hWnd);
         if (!w) return;
         if (revert) {
             if (w->sysMenu) DestroyMenu(w->sysMenu);
@@ -525,7 +556,7 @@ HMENU GetSystemMenu(HWND hWnd, BOOL revert) {
         }
         if (!w->sysMenu) {
             w->sysMenu = NewMenu();
-            MenuObj *m = GetMenu(w->sysMenu);
+            MenuObj* m = GetMenu(w->sysMenu);
             m->system = true;
             UINT minGray = (w->style & WS_MINIMIZEBOX) ? 0 : MF_GRAYED;
             UINT maxGray = (w->style & WS_MAXIMIZEBOX) ? 0 : MF_GRAYED;
@@ -543,10 +574,10 @@ HMENU GetSystemMenu(HWND hWnd, BOOL revert) {
     return r;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hWnd, const RECT *) {
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hWnd, const RECT*) {
     BOOL r = FALSE;
     RunOnUi([&] {
-        MenuObj *m = GetMenu(menu);
+        MenuObj* m = GetMenu(menu);
         if (!m) {
             SetLastError(ERROR_INVALID_MENU_HANDLE);
             return;
@@ -556,15 +587,16 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hWnd, const 
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return;
         }
-        if (Window *w = Find(hWnd)) CallProc(w, WM_ENTERMENULOOP, FALSE, 0);
+        if (Window* w = Find(hWnd)) CallProc(w, WM_ENTERMENULOOP, FALSE, 0);
         UINT chosen = ExecMenu(menu, x, y, hWnd);
-        if (Window *w = Find(hWnd)) CallProc(w, WM_EXITMENULOOP, FALSE, 0);
+        if (Window* w = Find(hWnd)) CallProc(w, WM_EXITMENULOOP, FALSE, 0);
         if (flags & TPM_RETURNCMD) {
             r = BOOL(chosen);
             return;
         }
         if (chosen && !(flags & TPM_NONOTIFY))
-            PostMessageW(hWnd, system ? WM_SYSCOMMAND : WM_COMMAND, system ? chosen : MAKEWPARAM(chosen, 0), 0);
+            PostMessageW(hWnd, system ? WM_SYSCOMMAND : WM_COMMAND, system ? chosen : MAKEWPARAM(chosen, 0),
+                         0);
         r = TRUE;
     });
     return r;
@@ -575,28 +607,39 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hWnd, const 
 int MessageBoxW(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT type) {
     int result = 0;
     RunOnUi([&] {
-        Window *owner = Find(hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr);
+        Window* owner = Find(hWnd ? GetAncestor(hWnd, GA_ROOT) : nullptr);
         QMessageBox box(owner && owner->widget ? owner->widget.data() : nullptr);
         box.setWindowTitle(caption ? Q(caption) : QStringLiteral("错误"));
         box.setText(Q(text));
         switch (type & MB_ICONMASK) {
-            case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-            case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-            case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-            case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-            default: break;
+            case MB_ICONHAND:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case MB_ICONQUESTION:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case MB_ICONEXCLAMATION:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MB_ICONASTERISK:
+                box.setIcon(QMessageBox::Information);
+                break;
+            default:
+                break;
         }
         struct B {
             int id;
-            const char16_t *label;
+            const char16_t* label;
             QMessageBox::ButtonRole role;
         };
         std::vector<B> buttons;
-        auto add = [&buttons](int id, const char16_t *label, QMessageBox::ButtonRole role) {
+        auto add = [&buttons](int id, const char16_t* label, QMessageBox::ButtonRole role) {
             buttons.push_back(B{id, label, role});
         };
         switch (type & MB_TYPEMASK) {
-            case MB_OK: add(IDOK, u"确定", QMessageBox::AcceptRole); break;
+            case MB_OK:
+                add(IDOK, u"确定", QMessageBox::AcceptRole);
+                break;
             case MB_OKCANCEL:
                 add(IDOK, u"确定", QMessageBox::AcceptRole);
                 add(IDCANCEL, u"取消", QMessageBox::RejectRole);
@@ -614,12 +657,14 @@ int MessageBoxW(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT type) {
                 add(IDRETRY, u"重试(&R)", QMessageBox::AcceptRole);
                 add(IDCANCEL, u"取消", QMessageBox::RejectRole);
                 break;
-            default: Gap("user", "message box button set " + std::to_string(type & MB_TYPEMASK)); return;
+            default:
+                Gap("user", "message box button set " + std::to_string(type & MB_TYPEMASK));
+                return;
         }
-        std::map<QAbstractButton *, int> ids;
+        std::map<QAbstractButton*, int> ids;
         size_t def = (type & MB_DEFBUTTON2) ? 1 : 0;
         for (size_t i = 0; i < buttons.size(); ++i) {
-            QPushButton *b = box.addButton(QString::fromUtf16(buttons[i].label), buttons[i].role);
+            QPushButton* b = box.addButton(QString::fromUtf16(buttons[i].label), buttons[i].role);
             ids[b] = buttons[i].id;
             if (i == def) box.setDefaultButton(b);
             if (buttons[i].id == IDCANCEL) box.setEscapeButton(b);
@@ -641,9 +686,9 @@ int MessageBoxW(HWND hWnd, LPCWSTR text, LPCWSTR caption, UINT type) {
 namespace {
 struct TrayEntry {
     NOTIFYICONDATAW data{};
-    QSystemTrayIcon *icon = nullptr;
+    QSystemTrayIcon* icon = nullptr;
 };
-std::map<std::pair<HWND, UINT>, TrayEntry> &g_tray = *new std::map<std::pair<HWND, UINT>, TrayEntry>;
+std::map<std::pair<HWND, UINT>, TrayEntry>& g_tray = *new std::map<std::pair<HWND, UINT>, TrayEntry>;
 
 void Notify(HWND hwnd, UINT msg, UINT id, UINT mouse) {
     if (msg) PostMessageW(hwnd, msg, WPARAM(id), LPARAM(mouse));
@@ -669,33 +714,39 @@ BOOL Shell_NotifyIconW(DWORD op, PNOTIFYICONDATAW d) {
                     SetLastError(ERROR_ALREADY_EXISTS);
                     return;
                 }
-                TrayEntry &e = g_tray[key];
+                TrayEntry& e = g_tray[key];
                 e.data = *d;
                 e.data.cbSize = sizeof(NOTIFYICONDATAW);
                 e.icon = new QSystemTrayIcon;
                 HWND hwnd = d->hWnd;
                 UINT id = d->uID;
-                QObject::connect(e.icon, &QSystemTrayIcon::activated, [hwnd, id](QSystemTrayIcon::ActivationReason r) {
-                    auto found = g_tray.find(std::make_pair(hwnd, id));
-                    if (found == g_tray.end() || !(found->second.data.uFlags & NIF_MESSAGE)) return;
-                    UINT cb = found->second.data.uCallbackMessage;
-                    // Qt reports a click once; the shell reports the press and the release.
-                    switch (r) {
-                        case QSystemTrayIcon::Trigger:
-                            Notify(hwnd, cb, id, WM_LBUTTONDOWN);
-                            Notify(hwnd, cb, id, WM_LBUTTONUP);
-                            break;
-                        case QSystemTrayIcon::DoubleClick: Notify(hwnd, cb, id, WM_LBUTTONDBLCLK); break;
-                        case QSystemTrayIcon::Context:
-                            Notify(hwnd, cb, id, WM_RBUTTONDOWN);
-                            Notify(hwnd, cb, id, WM_RBUTTONUP);
-                            break;
-                        default: break;
-                    }
-                });
+                QObject::connect(e.icon, &QSystemTrayIcon::activated,
+                                 [hwnd, id](QSystemTrayIcon::ActivationReason r) {
+                                     auto found = g_tray.find(std::make_pair(hwnd, id));
+                                     if (found == g_tray.end() || !(found->second.data.uFlags & NIF_MESSAGE))
+                                         return;
+                                     UINT cb = found->second.data.uCallbackMessage;
+                                     // Qt reports a click once; the shell reports the press and the release.
+                                     switch (r) {
+                                         case QSystemTrayIcon::Trigger:
+                                             Notify(hwnd, cb, id, WM_LBUTTONDOWN);
+                                             Notify(hwnd, cb, id, WM_LBUTTONUP);
+                                             break;
+                                         case QSystemTrayIcon::DoubleClick:
+                                             Notify(hwnd, cb, id, WM_LBUTTONDBLCLK);
+                                             break;
+                                         case QSystemTrayIcon::Context:
+                                             Notify(hwnd, cb, id, WM_RBUTTONDOWN);
+                                             Notify(hwnd, cb, id, WM_RBUTTONUP);
+                                             break;
+                                         default:
+                                             break;
+                                     }
+                                 });
                 QObject::connect(e.icon, &QSystemTrayIcon::messageClicked, [hwnd, id] {
                     auto found = g_tray.find(std::make_pair(hwnd, id));
-                    if (found != g_tray.end()) Notify(hwnd, found->second.data.uCallbackMessage, id, NIN_BALLOONUSERCLICK);
+                    if (found != g_tray.end())
+                        Notify(hwnd, found->second.data.uCallbackMessage, id, NIN_BALLOONUSERCLICK);
                 });
                 break;
             }
@@ -706,7 +757,9 @@ BOOL Shell_NotifyIconW(DWORD op, PNOTIFYICONDATAW d) {
                     return;
                 }
                 break;
-            default: Gap("shell", "Shell_NotifyIcon operation " + std::to_string(op)); return;
+            default:
+                Gap("shell", "Shell_NotifyIcon operation " + std::to_string(op));
+                return;
         }
         if (op == NIM_DELETE) {
             delete it->second.icon;
@@ -714,7 +767,7 @@ BOOL Shell_NotifyIconW(DWORD op, PNOTIFYICONDATAW d) {
             ok = TRUE;
             return;
         }
-        TrayEntry &e = g_tray[key];
+        TrayEntry& e = g_tray[key];
         if (d->uFlags & NIF_MESSAGE) e.data.uCallbackMessage = d->uCallbackMessage;
         if (d->uFlags & NIF_ICON) e.data.hIcon = d->hIcon;
         if (d->uFlags & NIF_TIP) wcsncpy(e.data.szTip, d->szTip, 127);
@@ -737,10 +790,17 @@ BOOL Shell_NotifyIconW(DWORD op, PNOTIFYICONDATAW d) {
             e.data.uTimeout = d->uTimeout;
             QSystemTrayIcon::MessageIcon mi = QSystemTrayIcon::NoIcon;
             switch (d->dwInfoFlags & 0x0F) {
-                case NIIF_INFO: mi = QSystemTrayIcon::Information; break;
-                case NIIF_WARNING: mi = QSystemTrayIcon::Warning; break;
-                case NIIF_ERROR: mi = QSystemTrayIcon::Critical; break;
-                default: break;
+                case NIIF_INFO:
+                    mi = QSystemTrayIcon::Information;
+                    break;
+                case NIIF_WARNING:
+                    mi = QSystemTrayIcon::Warning;
+                    break;
+                case NIIF_ERROR:
+                    mi = QSystemTrayIcon::Critical;
+                    break;
+                default:
+                    break;
             }
             e.icon->showMessage(QString::fromWCharArray(title), QString::fromWCharArray(text), mi,
                                 int(std::max<UINT>(d->uTimeout, 1000)));
@@ -750,4 +810,3 @@ BOOL Shell_NotifyIconW(DWORD op, PNOTIFYICONDATAW d) {
     });
     return ok;
 }
-

@@ -27,7 +27,7 @@ enum class Kind { Generic, Dialog, Button, Static, Edit, Progress };
 struct Timer {
     UINT_PTR id = 0;
     TIMERPROC proc = nullptr;
-    QTimer *qtimer = nullptr;
+    QTimer* qtimer = nullptr;
     bool pending = false;
     unsigned generation = 0;
 };
@@ -67,7 +67,7 @@ struct Window {
     // Mouse tracking.
     bool trackHover = false, trackLeave = false, mouseInside = false;
     DWORD hoverTime = 400;
-    QTimer *hoverTimer = nullptr;
+    QTimer* hoverTimer = nullptr;
     // Timers.
     std::map<UINT_PTR, Timer> timers;
     // System menu (created on first GetSystemMenu).
@@ -75,7 +75,7 @@ struct Window {
     // Dialog.
     bool dialogEnded = false;
     INT_PTR dialogResult = 0;
-    QEventLoop *dialogLoop = nullptr;
+    QEventLoop* dialogLoop = nullptr;
     int defId = 0;
     bool shownOnce = false;
     bool restoreMaximized = false;
@@ -87,11 +87,11 @@ void EnsureApp();
 bool OnUiThread();
 DWORD UiThreadId();
 // Runs fn on the user-interface thread and waits for it (inline when already there).
-void RunOnUi(const std::function<void()> &fn);
+void RunOnUi(const std::function<void()>& fn);
 
 // Window table. Lookup is safe from any thread; the object itself is touched only on
 // the user-interface thread.
-Window *Find(HWND hwnd);
+Window* Find(HWND hwnd);
 std::vector<HWND> TopLevelWindows();
 // The HWND of another process's X11 window, and back.
 bool IsForeign(HWND hwnd);
@@ -100,35 +100,35 @@ HWND ForeignHwnd(unsigned long xid);
 HWND HwndOfXid(unsigned long xid);  // own window with this native id, or null
 
 // Message delivery on the user-interface thread.
-LRESULT CallProc(Window *w, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CallProc(Window* w, UINT msg, WPARAM wp, LPARAM lp);
 void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // An input message from Qt: pre-translation (dialog keys), then the window procedure.
 // Returns true when a handler consumed it.
-bool DeliverInput(MSG &msg);
+bool DeliverInput(MSG& msg);
 // The Qt event being turned into messages, so default procedures of Qt-drawn controls
 // (edits) can let Qt handle it.
-QEvent *CurrentInputEvent();
-QWidget *CurrentInputWidget();
+QEvent* CurrentInputEvent();
+QWidget* CurrentInputWidget();
 
 // Modal loops: each runs a Qt event loop until ended; PostQuitMessage ends them all.
 bool QuitPending();
 int QuitCode();
-void RegisterLoop(QEventLoop *loop);
-void UnregisterLoop(QEventLoop *loop);
+void RegisterLoop(QEventLoop* loop);
+void UnregisterLoop(QEventLoop* loop);
 
 // Painting: the painter of the paint event running for a window, if any.
-QPainter *ActivePainter(HWND hwnd);
-void RepaintNow(Window *w);
-void ScheduleUpdate(Window *w, const RECT *rc, bool erase);
+QPainter* ActivePainter(HWND hwnd);
+void RepaintNow(Window* w);
+void ScheduleUpdate(Window* w, const RECT* rc, bool erase);
 
 // Window-manager-free moving while the left button is held.
-void RunMoveLoop(Window *w);
+void RunMoveLoop(Window* w);
 
 // Geometry: screen position of a window's client origin.
-POINT ClientOrigin(const Window *w);
+POINT ClientOrigin(const Window* w);
 
 // Icons and cursors.
-HICON IconFromImage(const QImage &big, const QImage &small);
+HICON IconFromImage(const QImage& big, const QImage& small);
 QImage IconImage(HICON icon, int size);
 bool IsCursorHandle(HCURSOR h);
 int CursorShape(HCURSOR h);  // Qt::CursorShape
@@ -138,7 +138,7 @@ void ApplyCursor(HCURSOR h);
 UINT ExecMenu(HMENU menu, int x, int y, HWND owner);
 
 // Fonts for controls.
-QString FaceFor(const std::wstring &face);
+QString FaceFor(const std::wstring& face);
 
 // Class procedures of the built-in controls.
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
@@ -147,24 +147,24 @@ LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
 
 // Wide text and Qt text.
-QString Q(const std::wstring &s);
+QString Q(const std::wstring& s);
 QString Q(LPCWSTR s);
-std::wstring W(const QString &s);
+std::wstring W(const QString& s);
 
 }  // namespace standin::ui
 
 namespace standin::gdi {
 // A device context drawing with the given painter (a window's paint event).
-HDC NewPaintDC(HWND hwnd, QPainter *painter, const QRect &clip);
+HDC NewPaintDC(HWND hwnd, QPainter* painter, const QRect& clip);
 // A context over a scratch image of the given size (window contexts outside painting).
 HDC NewScratchDC(int width, int height);
 void ReleaseDC(HDC hdc);
 QImage BitmapImage(HBITMAP bmp);
-HBITMAP NewBitmap(const QImage &img);
+HBITMAP NewBitmap(const QImage& img);
 QColor Colour(COLORREF c);
 COLORREF SysColor(int index);
 // The solid colour of a brush, false for null or hollow brushes.
-bool BrushColour(HBRUSH brush, QColor *out);
+bool BrushColour(HBRUSH brush, QColor* out);
 QFont FontOf(HFONT font);
 HFONT DefaultGuiFont();
 void DrawIconAt(HDC hdc, int x, int y, HICON icon, int size);

@@ -15,15 +15,15 @@ public:
     explicit MessageBridge(HWND hwnd) : m_hwnd(hwnd) {}
     HWND hwnd() const { return m_hwnd; }
     // Returns true when the messages consumed the event (the Qt base must not see it).
-    bool mouse(QWidget *self, QEvent *e);
-    bool key(QWidget *self, QEvent *e);
-    void enter(QWidget *self);
-    void leave(QWidget *self);
-    void close(QWidget *self, QEvent *e);
-    void focusIn(QWidget *self);
-    void focusOut(QWidget *self);
-    void moved(QWidget *self);
-    void resized(QWidget *self);
+    bool mouse(QWidget* self, QEvent* e);
+    bool key(QWidget* self, QEvent* e);
+    void enter(QWidget* self);
+    void leave(QWidget* self);
+    void close(QWidget* self, QEvent* e);
+    void focusIn(QWidget* self);
+    void focusOut(QWidget* self);
+    void moved(QWidget* self);
+    void resized(QWidget* self);
 
 private:
     HWND m_hwnd;
@@ -33,38 +33,38 @@ private:
 // windows. Painting runs the window's WM_PAINT with a paint context on this widget.
 class StandinWidget : public QWidget {
 public:
-    StandinWidget(HWND hwnd, QWidget *parent, Qt::WindowFlags flags);
+    StandinWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags);
     MessageBridge bridge;
 
 protected:
-    void paintEvent(QPaintEvent *e) override;
-    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 };
 
 class StandinLineEdit : public QLineEdit {
 public:
-    StandinLineEdit(HWND hwnd, QWidget *parent);
+    StandinLineEdit(HWND hwnd, QWidget* parent);
     MessageBridge bridge;
-    bool baseEvent(QEvent *e) { return QLineEdit::event(e); }
+    bool baseEvent(QEvent* e) { return QLineEdit::event(e); }
 
 protected:
-    bool event(QEvent *e) override;
+    bool event(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 };
 
 class StandinTextEdit : public QPlainTextEdit {
 public:
-    StandinTextEdit(HWND hwnd, QWidget *parent);
+    StandinTextEdit(HWND hwnd, QWidget* parent);
     MessageBridge bridge;
-    bool baseEvent(QEvent *e) { return QPlainTextEdit::event(e); }
+    bool baseEvent(QEvent* e) { return QPlainTextEdit::event(e); }
 
 protected:
-    bool event(QEvent *e) override;
+    bool event(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 };
 
 // Lets the Qt base class of an edit handle the event being translated.
-void PassToQtEdit(QWidget *w, QEvent *e);
+void PassToQtEdit(QWidget* w, QEvent* e);
 
 }  // namespace standin::ui

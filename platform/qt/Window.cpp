@@ -26,29 +26,29 @@ namespace {
 // The tables are never destroyed: a program may end with exit() from any thread
 // while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_tableLock;
-std::map<HWND, std::unique_ptr<Window>> &g_windows = *new std::map<HWND, std::unique_ptr<Window>>;
+std::map<HWND, std::unique_ptr<Window>>& g_windows = *new std::map<HWND, std::unique_ptr<Window>>;
 uintptr_t g_nextHwnd = 0x100000;
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
 
 thread_local user::CreateHook t_createHook = nullptr;
-thread_local void *t_createContext = nullptr;
+thread_local void* t_createContext = nullptr;
 user::PreTranslateHook g_preTranslate = nullptr;
 
 struct PaintState {
-    QPainter *painter;
+    QPainter* painter;
     QRect clip;
 };
-std::map<HWND, PaintState> &g_painting = *new std::map<HWND, PaintState>;
+std::map<HWND, PaintState>& g_painting = *new std::map<HWND, PaintState>;
 
-QEvent *g_inputEvent = nullptr;
-QWidget *g_inputWidget = nullptr;
-std::vector<MSG> &g_msgStack = *new std::vector<MSG>;
+QEvent* g_inputEvent = nullptr;
+QWidget* g_inputWidget = nullptr;
+std::vector<MSG>& g_msgStack = *new std::vector<MSG>;
 
 constexpr uintptr_t kForeignTag = uintptr_t(1) << 40;
 
 std::wstring Lower(std::wstring s) {
-    for (auto &c : s) c = wchar_t(std::towlower(c));
+    for (auto& c : s) c = wchar_t(std::towlower(c));
     return s;
 }
 
@@ -58,13 +58,13 @@ struct ClassInfo {
     HBRUSH brush;
     HCURSOR cursor;
 };
-std::map<std::wstring, ClassInfo> &Classes() {
+std::map<std::wstring, ClassInfo>& Classes() {
     static std::map<std::wstring, ClassInfo> classes;
     return classes;
 }
 
 void AddBuiltinClasses() {
-    auto &c = Classes();
+    auto& c = Classes();
     if (!c.empty()) return;
     c[L"button"] = {ButtonProc, Kind::Button, nullptr, nullptr};
     c[L"static"] = {StaticProc, Kind::Static, nullptr, nullptr};
@@ -73,9 +73,9 @@ void AddBuiltinClasses() {
     c[L"#32770"] = {DefDlgProcW, Kind::Dialog, nullptr, nullptr};
 }
 
-QWidget *ParentWidget(const Window *w) {
+QWidget* ParentWidget(const Window* w) {
     if (w->parent) {
-        Window *p = Find(w->parent);
+        Window* p = Find(w->parent);
         return p ? p->widget.data() : nullptr;
     }
     return nullptr;
@@ -89,13 +89,13 @@ Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
     return f;
 }
 
-bool AncestorDisabled(const Window *w) {
-    for (const Window *p = w; p; p = p->parent ? Find(p->parent) : nullptr)
+bool AncestorDisabled(const Window* w) {
+    for (const Window* p = w; p; p = p->parent ? Find(p->parent) : nullptr)
         if (p->style & WS_DISABLED) return true;
     return false;
 }
 
-void ApplyGeometry(Window *w) {
+void ApplyGeometry(Window* w) {
     if (!w->widget) return;
     QRect r(int(w->rect.left), int(w->rect.top), int(w->rect.right - w->rect.left),
             int(w->rect.bottom - w->rect.top));
@@ -116,29 +116,47 @@ void ApplyGeometry(Window *w) {
     }
 }
 
-int VkFromQt(const QKeyEvent *e) {
+int VkFromQt(const QKeyEvent* e) {
     int k = e->key();
     switch (k) {
-        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Enter:
+            return VK_RETURN;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VK_TAB;
-        case Qt::Key_Backspace: return VK_BACK;
-        case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_Delete: return VK_DELETE;
-        case Qt::Key_Shift: return VK_SHIFT;
-        case Qt::Key_Control: return VK_CONTROL;
-        case Qt::Key_Alt: return VK_MENU;
-        default: break;
+        case Qt::Key_Backtab:
+            return VK_TAB;
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Alt:
+            return VK_MENU;
+        default:
+            break;
     }
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + (k - Qt::Key_F1);
     if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return k;
@@ -159,19 +177,20 @@ void SendSetCursor(HWND hwnd, UINT mouseMsg) {
     SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, mouseMsg));
 }
 
-void StartHoverTimer(Window *w) {
+void StartHoverTimer(Window* w) {
     if (!w->widget) return;
     if (!w->hoverTimer) {
         w->hoverTimer = new QTimer(w->widget);
         w->hoverTimer->setSingleShot(true);
         HWND h = w->hwnd;
         QObject::connect(w->hoverTimer, &QTimer::timeout, [h] {
-            Window *x = Find(h);
+            Window* x = Find(h);
             if (!x || !x->trackHover || !x->widget) return;
             x->trackHover = false;
             QPoint p = x->widget->mapFromGlobal(QCursor::pos());
             if (!x->widget->rect().contains(p)) return;
-            PostToQueue(h, WM_MOUSEHOVER, MouseKeys(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
+            PostToQueue(h, WM_MOUSEHOVER,
+                        MouseKeys(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
                         MAKELPARAM(p.x(), p.y()));
         });
     }
@@ -179,7 +198,7 @@ void StartHoverTimer(Window *w) {
 }
 }  // namespace
 
-Window *Find(HWND hwnd) {
+Window* Find(HWND hwnd) {
     if (!hwnd) return nullptr;
     std::lock_guard<std::mutex> g(g_tableLock);
     auto it = g_windows.find(hwnd);
@@ -189,26 +208,32 @@ Window *Find(HWND hwnd) {
 std::vector<HWND> TopLevelWindows() {
     std::lock_guard<std::mutex> g(g_tableLock);
     std::vector<HWND> out;
-    for (auto &kv : g_windows)
+    for (auto& kv : g_windows)
         if (!(kv.second->style & WS_CHILD) && !kv.second->destroying) out.push_back(kv.first);
     return out;
 }
 
-bool IsForeign(HWND hwnd) { return (reinterpret_cast<uintptr_t>(hwnd) & kForeignTag) != 0; }
-unsigned long ForeignXid(HWND hwnd) { return (unsigned long)(reinterpret_cast<uintptr_t>(hwnd) & (kForeignTag - 1)); }
-HWND ForeignHwnd(unsigned long xid) { return reinterpret_cast<HWND>(kForeignTag | uintptr_t(xid)); }
+bool IsForeign(HWND hwnd) {
+    return (reinterpret_cast<uintptr_t>(hwnd) & kForeignTag) != 0;
+}
+unsigned long ForeignXid(HWND hwnd) {
+    return (unsigned long)(reinterpret_cast<uintptr_t>(hwnd) & (kForeignTag - 1));
+}
+HWND ForeignHwnd(unsigned long xid) {
+    return reinterpret_cast<HWND>(kForeignTag | uintptr_t(xid));
+}
 
 HWND HwndOfXid(unsigned long xid) {
     for (HWND h : TopLevelWindows()) {
-        Window *w = Find(h);
+        Window* w = Find(h);
         if (w && w->widget && w->widget->internalWinId() == WId(xid)) return h;
     }
     return nullptr;
 }
 
-POINT ClientOrigin(const Window *w) {
+POINT ClientOrigin(const Window* w) {
     POINT p{0, 0};
-    for (const Window *x = w; x; x = x->parent ? Find(x->parent) : nullptr) {
+    for (const Window* x = w; x; x = x->parent ? Find(x->parent) : nullptr) {
         p.x += x->rect.left;
         p.y += x->rect.top;
         if (!(x->style & WS_CHILD)) break;
@@ -216,7 +241,7 @@ POINT ClientOrigin(const Window *w) {
     return p;
 }
 
-LRESULT CallProc(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CallProc(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w || !w->proc) return 0;
     MSG m{};
     m.hwnd = w->hwnd;
@@ -229,10 +254,14 @@ LRESULT CallProc(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
     return r;
 }
 
-QEvent *CurrentInputEvent() { return g_inputEvent; }
-QWidget *CurrentInputWidget() { return g_inputWidget; }
+QEvent* CurrentInputEvent() {
+    return g_inputEvent;
+}
+QWidget* CurrentInputWidget() {
+    return g_inputWidget;
+}
 
-bool DeliverInput(MSG &msg) {
+bool DeliverInput(MSG& msg) {
     if (msg.hwnd == nullptr) return false;
     if (g_preTranslate && g_preTranslate(&msg)) return true;
     if (!g_preTranslate) {
@@ -240,7 +269,7 @@ bool DeliverInput(MSG &msg) {
         HWND root = GetAncestor(msg.hwnd, GA_ROOT);
         if (root && user::IsDialogWindow(root) && IsDialogMessageW(root, &msg)) return true;
     }
-    Window *w = Find(msg.hwnd);
+    Window* w = Find(msg.hwnd);
     if (!w) return false;
     if (msg.message == WM_TIMER && msg.lParam) {
         reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, WM_TIMER, msg.wParam, GetTickCount());
@@ -250,12 +279,12 @@ bool DeliverInput(MSG &msg) {
     return true;
 }
 
-QPainter *ActivePainter(HWND hwnd) {
+QPainter* ActivePainter(HWND hwnd) {
     auto it = g_painting.find(hwnd);
     return it == g_painting.end() ? nullptr : it->second.painter;
 }
 
-void RepaintNow(Window *w) {
+void RepaintNow(Window* w) {
     if (!w->widget || !w->widget->isVisible()) return;
     if (g_painting.count(w->hwnd)) return;  // already painting: this paint covers it
     if (!g_painting.empty()) {
@@ -265,25 +294,26 @@ void RepaintNow(Window *w) {
     w->widget->repaint();
 }
 
-void ScheduleUpdate(Window *w, const RECT *rc, bool erase) {
+void ScheduleUpdate(Window* w, const RECT* rc, bool erase) {
     if (erase) w->needErase = true;
     w->invalidatedByProgram = true;
     if (!w->widget) return;
     if (rc)
-        w->widget->update(QRect(int(rc->left), int(rc->top), int(rc->right - rc->left), int(rc->bottom - rc->top)));
+        w->widget->update(
+            QRect(int(rc->left), int(rc->top), int(rc->right - rc->left), int(rc->bottom - rc->top)));
     else
         w->widget->update();
 }
 
 // ---- Widgets ----
 
-StandinWidget::StandinWidget(HWND hwnd, QWidget *parent, Qt::WindowFlags flags)
+StandinWidget::StandinWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), bridge(hwnd) {
     setMouseTracking(true);
 }
 
-void StandinWidget::paintEvent(QPaintEvent *e) {
-    Window *w = Find(bridge.hwnd());
+void StandinWidget::paintEvent(QPaintEvent* e) {
+    Window* w = Find(bridge.hwnd());
     if (!w || w->destroying) return;
     QPainter p(this);
     g_painting[w->hwnd] = PaintState{&p, e->rect()};
@@ -292,7 +322,7 @@ void StandinWidget::paintEvent(QPaintEvent *e) {
     g_painting.erase(h);
 }
 
-bool StandinWidget::event(QEvent *e) {
+bool StandinWidget::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -307,30 +337,53 @@ bool StandinWidget::event(QEvent *e) {
         case QEvent::ShortcutOverride:
             e->accept();  // every key reaches the window as a message
             return true;
-        case QEvent::Enter: bridge.enter(this); break;
-        case QEvent::Leave: bridge.leave(this); break;
-        case QEvent::Close: bridge.close(this, e); return true;
-        case QEvent::FocusIn: bridge.focusIn(this); break;
-        case QEvent::FocusOut: bridge.focusOut(this); break;
-        case QEvent::Move: bridge.moved(this); break;
-        case QEvent::Resize: bridge.resized(this); break;
-        default: break;
+        case QEvent::Enter:
+            bridge.enter(this);
+            break;
+        case QEvent::Leave:
+            bridge.leave(this);
+            break;
+        case QEvent::Close:
+            bridge.close(this, e);
+            return true;
+        case QEvent::FocusIn:
+            bridge.focusIn(this);
+            break;
+        case QEvent::FocusOut:
+            bridge.focusOut(this);
+            break;
+        case QEvent::Move:
+            bridge.moved(this);
+            break;
+        case QEvent::Resize:
+            bridge.resized(this);
+            break;
+        default:
+            break;
     }
     return QWidget::event(e);
 }
 
-bool MessageBridge::mouse(QWidget *self, QEvent *e) {
-    Window *w = Find(m_hwnd);
+bool MessageBridge::mouse(QWidget* self, QEvent* e) {
+    Window* w = Find(m_hwnd);
     if (!w) return true;
     if (AncestorDisabled(w)) return true;
-    auto *me = static_cast<QMouseEvent *>(e);
+    auto* me = static_cast<QMouseEvent*>(e);
     UINT msg = 0;
     bool left = me->button() == Qt::LeftButton, right = me->button() == Qt::RightButton;
     switch (e->type()) {
-        case QEvent::MouseButtonPress: msg = left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN; break;
-        case QEvent::MouseButtonRelease: msg = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP; break;
-        case QEvent::MouseButtonDblClick: msg = left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : WM_MBUTTONDOWN; break;
-        default: msg = WM_MOUSEMOVE; break;
+        case QEvent::MouseButtonPress:
+            msg = left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+            break;
+        case QEvent::MouseButtonRelease:
+            msg = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP;
+            break;
+        case QEvent::MouseButtonDblClick:
+            msg = left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : WM_MBUTTONDOWN;
+            break;
+        default:
+            msg = WM_MOUSEMOVE;
+            break;
     }
     QPoint pos = me->position().toPoint();
     MSG m{};
@@ -343,8 +396,8 @@ bool MessageBridge::mouse(QWidget *self, QEvent *e) {
     m.pt = POINT{g.x(), g.y()};
     if (msg == WM_MOUSEMOVE && w->trackHover) StartHoverTimer(w);
     if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) SendSetCursor(m_hwnd, msg);
-    QEvent *prevE = g_inputEvent;
-    QWidget *prevW = g_inputWidget;
+    QEvent* prevE = g_inputEvent;
+    QWidget* prevW = g_inputWidget;
     g_inputEvent = e;
     g_inputWidget = self;
     DeliverInput(m);
@@ -353,10 +406,10 @@ bool MessageBridge::mouse(QWidget *self, QEvent *e) {
     return true;
 }
 
-bool MessageBridge::key(QWidget *self, QEvent *e) {
-    Window *w = Find(m_hwnd);
+bool MessageBridge::key(QWidget* self, QEvent* e) {
+    Window* w = Find(m_hwnd);
     if (!w || AncestorDisabled(w)) return true;
-    auto *ke = static_cast<QKeyEvent *>(e);
+    auto* ke = static_cast<QKeyEvent*>(e);
     int vk = VkFromQt(ke);
     bool alt = (ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier);
     bool press = e->type() == QEvent::KeyPress;
@@ -368,8 +421,8 @@ bool MessageBridge::key(QWidget *self, QEvent *e) {
                       (press ? 0 : (LPARAM(3) << 30)));
     m.time = GetTickCount();
     GetCursorPos(&m.pt);
-    QEvent *prevE = g_inputEvent;
-    QWidget *prevW = g_inputWidget;
+    QEvent* prevE = g_inputEvent;
+    QWidget* prevW = g_inputWidget;
     g_inputEvent = e;
     g_inputWidget = self;
     bool consumed = false;
@@ -387,7 +440,9 @@ bool MessageBridge::key(QWidget *self, QEvent *e) {
             if (press && (w = Find(m_hwnd))) {
                 if (alt && vk == VK_SPACE) text = QStringLiteral(" ");
                 for (QChar c : text) {
-                    if (c.unicode() < 0x20 && c.unicode() != '\r' && c.unicode() != '\b' && c.unicode() != 0x1B) continue;
+                    if (c.unicode() < 0x20 && c.unicode() != '\r' && c.unicode() != '\b' &&
+                        c.unicode() != 0x1B)
+                        continue;
                     if (!(w = Find(m_hwnd))) break;
                     CallProc(w, alt ? WM_SYSCHAR : WM_CHAR, WPARAM(c.unicode()), m.lParam);
                 }
@@ -399,12 +454,12 @@ bool MessageBridge::key(QWidget *self, QEvent *e) {
     return true;
 }
 
-void MessageBridge::enter(QWidget *) {
-    if (Window *w = Find(m_hwnd)) w->mouseInside = true;
+void MessageBridge::enter(QWidget*) {
+    if (Window* w = Find(m_hwnd)) w->mouseInside = true;
 }
 
-void MessageBridge::leave(QWidget *) {
-    Window *w = Find(m_hwnd);
+void MessageBridge::leave(QWidget*) {
+    Window* w = Find(m_hwnd);
     if (!w) return;
     w->mouseInside = false;
     if (w->hoverTimer) w->hoverTimer->stop();
@@ -415,25 +470,25 @@ void MessageBridge::leave(QWidget *) {
     }
 }
 
-void MessageBridge::close(QWidget *, QEvent *e) {
+void MessageBridge::close(QWidget*, QEvent* e) {
     // The desktop's close request (the window manager's close button or another
     // program's WM_CLOSE) becomes the window's own close message.
     e->ignore();
     if (Find(m_hwnd)) PostToQueue(m_hwnd, WM_CLOSE, 0, 0);
 }
 
-void MessageBridge::focusIn(QWidget *) {
+void MessageBridge::focusIn(QWidget*) {
     if (g_focus == m_hwnd || !Find(m_hwnd)) return;
     HWND old = g_focus;
     g_focus = m_hwnd;
-    if (Window *o = Find(old)) CallProc(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hwnd), 0);
-    if (Window *w = Find(m_hwnd)) CallProc(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    if (Window* o = Find(old)) CallProc(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hwnd), 0);
+    if (Window* w = Find(m_hwnd)) CallProc(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
 }
 
-void MessageBridge::focusOut(QWidget *) {}
+void MessageBridge::focusOut(QWidget*) {}
 
-void MessageBridge::moved(QWidget *self) {
-    Window *w = Find(m_hwnd);
+void MessageBridge::moved(QWidget* self) {
+    Window* w = Find(m_hwnd);
     if (!w || (w->style & WS_CHILD) || !self->isWindow()) return;
     QRect g = self->geometry();
     if (g.x() == w->rect.left && g.y() == w->rect.top) return;
@@ -442,8 +497,8 @@ void MessageBridge::moved(QWidget *self) {
     CallProc(w, WM_MOVE, 0, MAKELPARAM(g.x(), g.y()));
 }
 
-void MessageBridge::resized(QWidget *self) {
-    Window *w = Find(m_hwnd);
+void MessageBridge::resized(QWidget* self) {
+    Window* w = Find(m_hwnd);
     if (!w || (w->style & WS_CHILD) || !self->isWindow()) return;
     QRect g = self->geometry();
     if (g.width() == w->rect.right - w->rect.left && g.height() == w->rect.bottom - w->rect.top) return;
@@ -457,13 +512,13 @@ void MessageBridge::resized(QWidget *self) {
 namespace {
 class MoveFilter : public QObject {
 public:
-    MoveFilter(HWND h, QPoint grab, QEventLoop *loop) : m_hwnd(h), m_grab(grab), m_loop(loop) {}
-    bool eventFilter(QObject *, QEvent *e) override {
+    MoveFilter(HWND h, QPoint grab, QEventLoop* loop) : m_hwnd(h), m_grab(grab), m_loop(loop) {}
+    bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
             case QEvent::MouseMove: {
-                auto *me = static_cast<QMouseEvent *>(e);
+                auto* me = static_cast<QMouseEvent*>(e);
                 QPoint g = me->globalPosition().toPoint();
-                Window *w = Find(m_hwnd);
+                Window* w = Find(m_hwnd);
                 if (!w) {
                     m_loop->quit();
                     return true;
@@ -473,7 +528,8 @@ public:
                     return true;
                 }
                 QPoint topLeft = g - m_grab;
-                SetWindowPos(m_hwnd, nullptr, topLeft.x(), topLeft.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(m_hwnd, nullptr, topLeft.x(), topLeft.y(), 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                 return true;
             }
             case QEvent::MouseButtonRelease:
@@ -481,25 +537,26 @@ public:
                 m_loop->quit();
                 return true;
             case QEvent::KeyPress:
-                if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) m_loop->quit();
+                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) m_loop->quit();
                 return true;
-            default: return false;
+            default:
+                return false;
         }
     }
 
 private:
     HWND m_hwnd;
     QPoint m_grab;
-    QEventLoop *m_loop;
+    QEventLoop* m_loop;
 };
 }  // namespace
 
-void RunMoveLoop(Window *w) {
+void RunMoveLoop(Window* w) {
     // The platform moves a window while the button is held in a modal loop inside
     // DefWindowProc; there may be no window manager here, so the stand-in moves it.
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
     HWND root = GetAncestor(w->hwnd, GA_ROOT);
-    Window *top = Find(root);
+    Window* top = Find(root);
     if (!top || !top->widget) return;
     QPoint grab = QCursor::pos() - QPoint(int(top->rect.left), int(top->rect.top));
     QEventLoop loop;
@@ -517,34 +574,38 @@ void RunMoveLoop(Window *w) {
 namespace standin::user {
 using namespace standin::ui;
 
-void SetCreateHook(CreateHook hook, void *context) {
+void SetCreateHook(CreateHook hook, void* context) {
     t_createHook = hook;
     t_createContext = context;
 }
-void SetPreTranslateHook(PreTranslateHook hook) { g_preTranslate = hook; }
-const MSG *CurrentMessage() { return g_msgStack.empty() ? nullptr : &g_msgStack.back(); }
+void SetPreTranslateHook(PreTranslateHook hook) {
+    g_preTranslate = hook;
+}
+const MSG* CurrentMessage() {
+    return g_msgStack.empty() ? nullptr : &g_msgStack.back();
+}
 
 void MarkDialog(HWND hwnd, DLGPROC proc, LPARAM) {
     RunOnUi([&] {
-        if (Window *w = Find(hwnd)) {
+        if (Window* w = Find(hwnd)) {
             w->kind = Kind::Dialog;
             w->dlgProc = proc;
         }
     });
 }
 bool IsDialogWindow(HWND hwnd) {
-    Window *w = Find(hwnd);
+    Window* w = Find(hwnd);
     return w && w->kind == Kind::Dialog;
 }
 void SetDialogEnded(HWND hwnd, INT_PTR result) {
-    Window *w = Find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return;
     w->dialogEnded = true;
     w->dialogResult = result;
     WakeLoops();
 }
-bool DialogEnded(HWND hwnd, INT_PTR *result) {
-    Window *w = Find(hwnd);
+bool DialogEnded(HWND hwnd, INT_PTR* result) {
+    Window* w = Find(hwnd);
     if (!w) {
         return true;
     }
@@ -552,22 +613,22 @@ bool DialogEnded(HWND hwnd, INT_PTR *result) {
     return w->dialogEnded;
 }
 int GetDefId(HWND hwnd) {
-    Window *w = Find(hwnd);
+    Window* w = Find(hwnd);
     return w ? w->defId : IDOK;
 }
 void SetDefId(HWND hwnd, int id) {
-    if (Window *w = Find(hwnd)) w->defId = id;
+    if (Window* w = Find(hwnd)) w->defId = id;
 }
 
 namespace {
-std::vector<QEventLoop *> &g_waitLoops = *new std::vector<QEventLoop *>;
+std::vector<QEventLoop*>& g_waitLoops = *new std::vector<QEventLoop*>;
 }
 
 void WakeLoops() {
-    for (QEventLoop *l : g_waitLoops) l->quit();
+    for (QEventLoop* l : g_waitLoops) l->quit();
 }
 
-bool RunLoopUntil(DoneFn done, void *context, void (*onIdle)(void *), void *idleContext) {
+bool RunLoopUntil(DoneFn done, void* context, void (*onIdle)(void*), void* idleContext) {
     EnsureApp();
     QEventLoop loop;
     RegisterLoop(&loop);
@@ -593,7 +654,7 @@ using standin::Gap;
 
 // ---- Classes ----
 
-ATOM RegisterClassExW(const WNDCLASSEXW *wc) {
+ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || IS_INTRESOURCE(wc->lpszClassName)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -639,7 +700,7 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR name, LPWNDCLASSEXW wc) {
 int GetClassNameW(HWND hWnd, LPWSTR buf, int n) {
     int len = 0;
     RunOnUi([&] {
-        Window *w = Find(hWnd);
+        Window* w = Find(hWnd);
         if (!w || !buf || n <= 0) {
             SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
             return;
@@ -653,11 +714,11 @@ int GetClassNameW(HWND hWnd, LPWSTR buf, int n) {
 
 // ---- Creation and destruction ----
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE, LPVOID param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID param) {
     // The framework's attach hook belongs to the creating thread's call.
     standin::user::CreateHook hook = t_createHook;
-    void *hookContext = t_createContext;
+    void* hookContext = t_createContext;
     t_createHook = nullptr;
     t_createContext = nullptr;
     HWND result = nullptr;
@@ -677,7 +738,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             return;
         }
         auto win = std::make_unique<Window>();
-        Window *w = win.get();
+        Window* w = win.get();
         {
             std::lock_guard<std::mutex> g(g_tableLock);
             w->hwnd = reinterpret_cast<HWND>(g_nextHwnd);
@@ -703,24 +764,25 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         w->rect = RECT{x, y, x + width, y + height};
         w->font = nullptr;
 
-        QWidget *pw = ParentWidget(w);
+        QWidget* pw = ParentWidget(w);
         if (!(style & WS_CHILD) && w->owner)
-            if (Window *o = Find(w->owner)) pw = o->widget;
+            if (Window* o = Find(w->owner)) pw = o->widget;
         HWND h = w->hwnd;
         if (w->kind == Kind::Edit) {
             if (style & ES_MULTILINE) {
-                auto *te = new StandinTextEdit(h, pw);
+                auto* te = new StandinTextEdit(h, pw);
                 te->setReadOnly(style & ES_READONLY);
-                te->setVerticalScrollBarPolicy((style & (WS_VSCROLL | ES_AUTOVSCROLL)) ? Qt::ScrollBarAsNeeded
-                                                                                      : Qt::ScrollBarAlwaysOff);
-                te->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+                te->setVerticalScrollBarPolicy(
+                    (style & (WS_VSCROLL | ES_AUTOVSCROLL)) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+                te->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
                 te->setLineWrapMode((style & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap
                                                                             : QPlainTextEdit::WidgetWidth);
                 te->setFrameStyle((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel
-                                                                                     : QFrame::NoFrame);
+                                                                                      : QFrame::NoFrame);
                 w->widget = te;
             } else {
-                auto *le = new StandinLineEdit(h, pw);
+                auto* le = new StandinLineEdit(h, pw);
                 if (style & ES_PASSWORD) le->setEchoMode(QLineEdit::Password);
                 le->setReadOnly(style & ES_READONLY);
                 le->setFrame((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE));
@@ -731,7 +793,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             w->widget->setFocusPolicy(Qt::StrongFocus);
         } else {
             Qt::WindowFlags flags = (style & WS_CHILD) ? Qt::Widget : TopLevelFlags(style, exStyle);
-            auto *sw = new StandinWidget(h, pw, flags);
+            auto* sw = new StandinWidget(h, pw, flags);
             if (w->kind == Kind::Static && !(style & SS_NOTIFY))
                 sw->setAttribute(Qt::WA_TransparentForMouseEvents);  // statics are HTTRANSPARENT
             if (w->kind == Kind::Static || w->kind == Kind::Progress)
@@ -747,7 +809,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             std::lock_guard<std::mutex> g(g_tableLock);
             g_windows[h] = std::move(win);
         }
-        if (Window *p = Find(w->parent)) p->children.push_back(h);
+        if (Window* p = Find(w->parent)) p->children.push_back(h);
         ApplyGeometry(w);
 
         if (hook) hook(h, hookContext);
@@ -783,7 +845,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 BOOL DestroyWindow(HWND hWnd) {
     BOOL ok = FALSE;
     RunOnUi([&] {
-        Window *w = Find(hWnd);
+        Window* w = Find(hWnd);
         if (!w) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return;
@@ -795,18 +857,18 @@ BOOL DestroyWindow(HWND hWnd) {
         w->destroying = true;
         // Owned windows go first, as on the platform.
         for (HWND t : TopLevelWindows())
-            if (Window *o = Find(t); o && o->owner == hWnd) DestroyWindow(t);
+            if (Window* o = Find(t); o && o->owner == hWnd) DestroyWindow(t);
         if (w->widget) w->widget->hide();
         if (g_focus == hWnd) g_focus = nullptr;
         if (g_capture == hWnd) g_capture = nullptr;
         CallProc(w, WM_DESTROY, 0, 0);
         std::vector<HWND> kids = w->children;
         for (HWND c : kids) DestroyWindow(c);
-        for (auto &kv : w->timers) delete kv.second.qtimer;
+        for (auto& kv : w->timers) delete kv.second.qtimer;
         w->timers.clear();
         CallProc(w, WM_NCDESTROY, 0, 0);
-        if (Window *p = Find(w->parent)) {
-            auto &ch = p->children;
+        if (Window* p = Find(w->parent)) {
+            auto& ch = p->children;
             ch.erase(std::remove(ch.begin(), ch.end(), hWnd), ch.end());
         }
         if (w->sysMenu) DestroyMenu(w->sysMenu);
@@ -836,7 +898,7 @@ BOOL IsWindow(HWND hWnd) {
         } probe{hWnd, FALSE};
         EnumWindows(
             [](HWND h, LPARAM lp) -> BOOL {
-                auto *p = reinterpret_cast<Probe *>(lp);
+                auto* p = reinterpret_cast<Probe*>(lp);
                 if (h != p->target) return TRUE;
                 p->found = TRUE;
                 return FALSE;
@@ -844,7 +906,7 @@ BOOL IsWindow(HWND hWnd) {
             reinterpret_cast<LPARAM>(&probe));
         return probe.found;
     }
-    Window *w = Find(hWnd);
+    Window* w = Find(hWnd);
     return w && !w->destroying;
 }
 
@@ -857,7 +919,7 @@ template <class T, class F>
 T OnUiWith(HWND hWnd, T fail, F fn) {
     T r = fail;
     RunOnUi([&] {
-        Window *w = Find(hWnd);
+        Window* w = Find(hWnd);
         if (!w) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return;
@@ -873,7 +935,7 @@ LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         Gap("user", "messages cannot be sent to another process's window");
         return 0;
     }
-    return OnUiWith<LRESULT>(hWnd, 0, [&](Window *w) { return CallProc(w, Msg, wParam, lParam); });
+    return OnUiWith<LRESULT>(hWnd, 0, [&](Window* w) { return CallProc(w, Msg, wParam, lParam); });
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -905,15 +967,15 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         Gap("user", "timers without a window");
         return 0;
     }
-    return OnUiWith<UINT_PTR>(hWnd, 0, [&](Window *w) -> UINT_PTR {
-        Timer &t = w->timers[id];
+    return OnUiWith<UINT_PTR>(hWnd, 0, [&](Window* w) -> UINT_PTR {
+        Timer& t = w->timers[id];
         t.id = id;
         t.proc = proc;
         ++t.generation;
         if (!t.qtimer) {
             t.qtimer = new QTimer;
             QObject::connect(t.qtimer, &QTimer::timeout, [hWnd, id] {
-                Window *x = Find(hWnd);
+                Window* x = Find(hWnd);
                 if (!x) return;
                 auto it = x->timers.find(id);
                 if (it == x->timers.end() || it->second.pending) return;  // one WM_TIMER at a time
@@ -928,7 +990,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR id) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         auto it = w->timers.find(id);
         if (it == w->timers.end()) return FALSE;
         delete it->second.qtimer;
@@ -941,7 +1003,7 @@ namespace standin::ui {
 // Timer messages still queued after KillTimer are dropped, as the platform never
 // delivers them; this runs for each WM_TIMER the queue hands out.
 bool TimerMessageLive(HWND hwnd, UINT_PTR id) {
-    Window *w = Find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return false;
     auto it = w->timers.find(id);
     if (it == w->timers.end()) return false;
@@ -954,7 +1016,7 @@ bool TimerMessageLive(HWND hwnd, UINT_PTR id) {
 
 namespace {
 
-void ApplyVisibility(Window *w, bool show, int cmd) {
+void ApplyVisibility(Window* w, bool show, int cmd) {
     if (show) {
         CallProc(w, WM_SHOWWINDOW, TRUE, 0);
         w->style |= WS_VISIBLE;
@@ -990,10 +1052,12 @@ void ApplyVisibility(Window *w, bool show, int cmd) {
 }  // namespace
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         BOOL was = (w->style & WS_VISIBLE) ? TRUE : FALSE;
         switch (nCmdShow) {
-            case SW_HIDE: ApplyVisibility(w, false, nCmdShow); break;
+            case SW_HIDE:
+                ApplyVisibility(w, false, nCmdShow);
+                break;
             case SW_MINIMIZE:
             case SW_SHOWMINIMIZED:
             case SW_SHOWMINNOACTIVE:
@@ -1006,7 +1070,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             default:
                 if (!was || w->minimized || nCmdShow == SW_SHOWMAXIMIZED || nCmdShow == SW_RESTORE)
                     ApplyVisibility(w, true, nCmdShow);
-                else if (!(w->style & WS_CHILD) && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && w->widget) {
+                else if (!(w->style & WS_CHILD) && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
+                         w->widget) {
                     w->widget->raise();
                     w->widget->activateWindow();
                 }
@@ -1017,23 +1082,24 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window *w) -> BOOL {
-        for (Window *x = w; x; x = (x->style & WS_CHILD) ? Find(x->parent) : nullptr)
+    return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL {
+        for (Window* x = w; x; x = (x->style & WS_CHILD) ? Find(x->parent) : nullptr)
             if (!(x->style & WS_VISIBLE)) return FALSE;
         return TRUE;
     });
 }
 
 BOOL IsIconic(HWND hWnd) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window *w) -> BOOL { return w->minimized; });
+    return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL { return w->minimized; });
 }
 
 BOOL IsZoomed(HWND hWnd) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window *w) -> BOOL { return w->widget && w->widget->isMaximized(); });
+    return OnUiWith<BOOL>(hWnd, FALSE,
+                          [](Window* w) -> BOOL { return w->widget && w->widget->isMaximized(); });
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
         if (bEnable == !wasDisabled) return wasDisabled;
         if (bEnable)
@@ -1047,7 +1113,8 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
         // A disabled control keeps no keyboard focus: the keys then go to its top-level
         // window, so the dialog manager still sees Esc and Enter, as on the platform.
         if (!bEnable && w->widget && w->widget->hasFocus() && w->parent) {
-            if (Window *root = Find(GetAncestor(hWnd, GA_ROOT)); root && root->widget) root->widget->setFocus();
+            if (Window* root = Find(GetAncestor(hWnd, GA_ROOT)); root && root->widget)
+                root->widget->setFocus();
         }
         CallProc(w, WM_ENABLE, bEnable, 0);
         ScheduleUpdate(w, nullptr, true);
@@ -1056,11 +1123,11 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window *w) -> BOOL { return !(w->style & WS_DISABLED); });
+    return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL { return !(w->style & WS_DISABLED); });
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UINT flags) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         RECT old = w->rect;
         RECT r = w->rect;
         if (!(flags & SWP_NOMOVE)) {
@@ -1073,7 +1140,8 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UINT flag
         }
         w->rect = r;
         bool moved = r.left != old.left || r.top != old.top;
-        bool sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
+        bool sized =
+            (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
         if (moved || sized) ApplyGeometry(w);
         if (!(flags & SWP_NOZORDER) && w->widget) {
             if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
@@ -1096,29 +1164,33 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UINT flag
         if (flags & SWP_SHOWWINDOW) ApplyVisibility(w, true, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
         if (flags & SWP_HIDEWINDOW) ApplyVisibility(w, false, SW_HIDE);
         if (moved || sized) {
-            WINDOWPOS wp{hWnd, after, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top), flags};
+            WINDOWPOS wp{hWnd, after, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
+                         flags};
             CallProc(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
             if ((w = Find(hWnd)) && moved) CallProc(w, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
-            if ((w = Find(hWnd)) && sized) CallProc(w, WM_SIZE, 0, MAKELPARAM(r.right - r.left, r.bottom - r.top));
+            if ((w = Find(hWnd)) && sized)
+                CallProc(w, WM_SIZE, 0, MAKELPARAM(r.right - r.left, r.bottom - r.top));
         }
         return TRUE;
     });
 }
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
-    return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT *p) {
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
     if (!p) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         p->length = sizeof(WINDOWPLACEMENT);
         p->flags = w->restoreMaximized ? WPF_RESTORETOMAXIMIZED : 0;
-        p->showCmd = w->minimized ? SW_SHOWMINIMIZED : (w->widget && w->widget->isMaximized()) ? SW_SHOWMAXIMIZED
-                                                                                                : SW_SHOWNORMAL;
+        p->showCmd = w->minimized                              ? SW_SHOWMINIMIZED
+                     : (w->widget && w->widget->isMaximized()) ? SW_SHOWMAXIMIZED
+                                                               : SW_SHOWNORMAL;
         p->ptMinPosition = POINT{-1, -1};
         p->ptMaxPosition = POINT{-1, -1};
         p->rcNormalPosition = w->rect;
@@ -1126,15 +1198,16 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT *p) {
     });
 }
 
-BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT *p) {
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* p) {
     if (!p) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         w->restoreMaximized = (p->flags & WPF_RESTORETOMAXIMIZED) != 0;
-        const RECT &r = p->rcNormalPosition;
-        SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT& r = p->rcNormalPosition;
+        SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(hWnd, int(p->showCmd));
         return TRUE;
     });
@@ -1142,7 +1215,7 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT *p) {
 
 BOOL GetWindowRect(HWND hWnd, LPRECT rc) {
     if (!rc) return FALSE;
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         POINT o = (w->style & WS_CHILD) ? ClientOrigin(Find(w->parent)) : POINT{0, 0};
         *rc = w->rect;
         OffsetRect(rc, o.x, o.y);
@@ -1152,7 +1225,7 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rc) {
 
 BOOL GetClientRect(HWND hWnd, LPRECT rc) {
     if (!rc) return FALSE;
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         *rc = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
         return TRUE;
     });
@@ -1160,7 +1233,7 @@ BOOL GetClientRect(HWND hWnd, LPRECT rc) {
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
     if (!p) return FALSE;
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         POINT o = ClientOrigin(w);
         p->x += o.x;
         p->y += o.y;
@@ -1170,7 +1243,7 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
 
 BOOL ScreenToClient(HWND hWnd, LPPOINT p) {
     if (!p) return FALSE;
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         POINT o = ClientOrigin(w);
         p->x -= o.x;
         p->y -= o.y;
@@ -1183,12 +1256,12 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
     RunOnUi([&] {
         POINT a{0, 0}, b{0, 0};
         if (from) {
-            Window *w = Find(from);
+            Window* w = Find(from);
             if (!w) return;
             a = ClientOrigin(w);
         }
         if (to) {
-            Window *w = Find(to);
+            Window* w = Find(to);
             if (!w) return;
             b = ClientOrigin(w);
         }
@@ -1206,11 +1279,20 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
 HWND WindowFromPoint(POINT pt) {
     HWND r = nullptr;
     RunOnUi([&] {
-        QWidget *wd = QApplication::widgetAt(QPoint(int(pt.x), int(pt.y)));
+        QWidget* wd = QApplication::widgetAt(QPoint(int(pt.x), int(pt.y)));
         for (; wd; wd = wd->parentWidget()) {
-            if (auto *s = dynamic_cast<StandinWidget *>(wd)) { r = s->bridge.hwnd(); return; }
-            if (auto *s = dynamic_cast<StandinLineEdit *>(wd)) { r = s->bridge.hwnd(); return; }
-            if (auto *s = dynamic_cast<StandinTextEdit *>(wd)) { r = s->bridge.hwnd(); return; }
+            if (auto* s = dynamic_cast<StandinWidget*>(wd)) {
+                r = s->bridge.hwnd();
+                return;
+            }
+            if (auto* s = dynamic_cast<StandinLineEdit*>(wd)) {
+                r = s->bridge.hwnd();
+                return;
+            }
+            if (auto* s = dynamic_cast<StandinTextEdit*>(wd)) {
+                r = s->bridge.hwnd();
+                return;
+            }
         }
     });
     return r;
@@ -1219,11 +1301,11 @@ HWND WindowFromPoint(POINT pt) {
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {
     HWND r = nullptr;
     RunOnUi([&] {
-        Window *w = Find(parent);
+        Window* w = Find(parent);
         if (!w) return;
         r = parent;
         for (HWND c : w->children) {
-            Window *cw = Find(c);
+            Window* cw = Find(c);
             if (cw && PtInRect(&cw->rect, pt)) r = c;
         }
     });
@@ -1231,13 +1313,14 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt) {
 }
 
 HWND GetParent(HWND hWnd) {
-    return OnUiWith<HWND>(hWnd, nullptr, [](Window *w) { return (w->style & WS_CHILD) ? w->parent : w->owner; });
+    return OnUiWith<HWND>(hWnd, nullptr,
+                          [](Window* w) { return (w->style & WS_CHILD) ? w->parent : w->owner; });
 }
 
 HWND GetAncestor(HWND hWnd, UINT flags) {
-    return OnUiWith<HWND>(hWnd, nullptr, [&](Window *w) -> HWND {
+    return OnUiWith<HWND>(hWnd, nullptr, [&](Window* w) -> HWND {
         if (flags == GA_PARENT) return (w->style & WS_CHILD) ? w->parent : nullptr;
-        Window *x = w;
+        Window* x = w;
         while ((x->style & WS_CHILD) && Find(x->parent)) x = Find(x->parent);
         if (flags == GA_ROOTOWNER)
             while (x->owner && Find(x->owner)) x = Find(x->owner);
@@ -1248,7 +1331,7 @@ HWND GetAncestor(HWND hWnd, UINT flags) {
 BOOL IsChild(HWND parent, HWND hWnd) {
     BOOL r = FALSE;
     RunOnUi([&] {
-        Window *w = Find(hWnd);
+        Window* w = Find(hWnd);
         while (w && (w->style & WS_CHILD)) {
             if (w->parent == parent) {
                 r = TRUE;
@@ -1261,36 +1344,47 @@ BOOL IsChild(HWND parent, HWND hWnd) {
 }
 
 HWND GetWindow(HWND hWnd, UINT cmd) {
-    return OnUiWith<HWND>(hWnd, nullptr, [&](Window *w) -> HWND {
+    return OnUiWith<HWND>(hWnd, nullptr, [&](Window* w) -> HWND {
         if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
         if (cmd == GW_OWNER) return w->owner;
-        Window *p = Find(w->parent);
+        Window* p = Find(w->parent);
         if (!p) return nullptr;
-        auto &ch = p->children;
+        auto& ch = p->children;
         auto it = std::find(ch.begin(), ch.end(), hWnd);
         switch (cmd) {
-            case GW_HWNDFIRST: return ch.front();
-            case GW_HWNDLAST: return ch.back();
-            case GW_HWNDNEXT: return (it != ch.end() && it + 1 != ch.end()) ? *(it + 1) : nullptr;
-            case GW_HWNDPREV: return (it != ch.end() && it != ch.begin()) ? *(it - 1) : nullptr;
-            default: return nullptr;
+            case GW_HWNDFIRST:
+                return ch.front();
+            case GW_HWNDLAST:
+                return ch.back();
+            case GW_HWNDNEXT:
+                return (it != ch.end() && it + 1 != ch.end()) ? *(it + 1) : nullptr;
+            case GW_HWNDPREV:
+                return (it != ch.end() && it != ch.begin()) ? *(it - 1) : nullptr;
+            default:
+                return nullptr;
         }
     });
 }
 
-HWND GetTopWindow(HWND hWnd) { return GetWindow(hWnd, GW_CHILD); }
+HWND GetTopWindow(HWND hWnd) {
+    return GetWindow(hWnd, GW_CHILD);
+}
 
-HWND GetDesktopWindow(void) { return nullptr; }
+HWND GetDesktopWindow(void) {
+    return nullptr;
+}
 
 HWND SetParent(HWND child, HWND newParent) {
-    return OnUiWith<HWND>(child, nullptr, [&](Window *w) -> HWND {
-        Window *np = Find(newParent);
+    return OnUiWith<HWND>(child, nullptr, [&](Window* w) -> HWND {
+        Window* np = Find(newParent);
         if (!np || !(w->style & WS_CHILD)) {
             Gap("user", "SetParent other than between child windows");
             return nullptr;
         }
         HWND old = w->parent;
-        if (Window *op = Find(old)) op->children.erase(std::remove(op->children.begin(), op->children.end(), child), op->children.end());
+        if (Window* op = Find(old))
+            op->children.erase(std::remove(op->children.begin(), op->children.end(), child),
+                               op->children.end());
         w->parent = newParent;
         np->children.push_back(child);
         if (w->widget) {
@@ -1321,28 +1415,42 @@ int GetWindowTextW(HWND hWnd, LPWSTR buf, int n) {
     return int(SendMessageW(hWnd, WM_GETTEXT, WPARAM(n), reinterpret_cast<LPARAM>(buf)));
 }
 
-int GetWindowTextLengthW(HWND hWnd) { return int(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0)); }
+int GetWindowTextLengthW(HWND hWnd) {
+    return int(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int index) {
-    return OnUiWith<LONG_PTR>(hWnd, 0, [&](Window *w) -> LONG_PTR {
+    return OnUiWith<LONG_PTR>(hWnd, 0, [&](Window* w) -> LONG_PTR {
         switch (index) {
-            case GWL_STYLE: return LONG_PTR(w->style);
-            case GWL_EXSTYLE: return LONG_PTR(w->exStyle);
-            case GWLP_ID: return w->id;
-            case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-            case GWLP_USERDATA: return w->userData;
-            case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->owner);
-            case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(GetModuleHandleW(nullptr));
-            case DWLP_MSGRESULT: return w->dlgMsgResult;
-            case DWLP_DLGPROC: return reinterpret_cast<LONG_PTR>(w->dlgProc);
-            case DWLP_USER: return w->dlgUser;
-            default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+            case GWL_STYLE:
+                return LONG_PTR(w->style);
+            case GWL_EXSTYLE:
+                return LONG_PTR(w->exStyle);
+            case GWLP_ID:
+                return w->id;
+            case GWLP_WNDPROC:
+                return reinterpret_cast<LONG_PTR>(w->proc);
+            case GWLP_USERDATA:
+                return w->userData;
+            case GWLP_HWNDPARENT:
+                return reinterpret_cast<LONG_PTR>(w->owner);
+            case GWLP_HINSTANCE:
+                return reinterpret_cast<LONG_PTR>(GetModuleHandleW(nullptr));
+            case DWLP_MSGRESULT:
+                return w->dlgMsgResult;
+            case DWLP_DLGPROC:
+                return reinterpret_cast<LONG_PTR>(w->dlgProc);
+            case DWLP_USER:
+                return w->dlgUser;
+            default:
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
         }
     });
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value) {
-    return OnUiWith<LONG_PTR>(hWnd, 0, [&](Window *w) -> LONG_PTR {
+    return OnUiWith<LONG_PTR>(hWnd, 0, [&](Window* w) -> LONG_PTR {
         LONG_PTR old = 0;
         switch (index) {
             case GWL_STYLE: {
@@ -1361,7 +1469,8 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value) {
                 DWORD ne = DWORD(value);
                 DWORD changed = w->exStyle ^ ne;
                 w->exStyle = ne;
-                if (!(w->style & WS_CHILD) && w->widget && (changed & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_TOPMOST))) {
+                if (!(w->style & WS_CHILD) && w->widget &&
+                    (changed & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_TOPMOST))) {
                     bool vis = w->widget->isVisible();
                     w->widget->setWindowFlags(TopLevelFlags(w->style, ne));
                     ApplyGeometry(w);
@@ -1369,32 +1478,56 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value) {
                 }
                 break;
             }
-            case GWLP_ID: old = w->id; w->id = int(value); break;
-            case GWLP_WNDPROC: old = reinterpret_cast<LONG_PTR>(w->proc); w->proc = reinterpret_cast<WNDPROC>(value); break;
-            case GWLP_USERDATA: old = w->userData; w->userData = value; break;
-            case DWLP_MSGRESULT: old = w->dlgMsgResult; w->dlgMsgResult = value; break;
-            case DWLP_DLGPROC: old = reinterpret_cast<LONG_PTR>(w->dlgProc); w->dlgProc = reinterpret_cast<DLGPROC>(value); break;
-            case DWLP_USER: old = w->dlgUser; w->dlgUser = value; break;
-            default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+            case GWLP_ID:
+                old = w->id;
+                w->id = int(value);
+                break;
+            case GWLP_WNDPROC:
+                old = reinterpret_cast<LONG_PTR>(w->proc);
+                w->proc = reinterpret_cast<WNDPROC>(value);
+                break;
+            case GWLP_USERDATA:
+                old = w->userData;
+                w->userData = value;
+                break;
+            case DWLP_MSGRESULT:
+                old = w->dlgMsgResult;
+                w->dlgMsgResult = value;
+                break;
+            case DWLP_DLGPROC:
+                old = reinterpret_cast<LONG_PTR>(w->dlgProc);
+                w->dlgProc = reinterpret_cast<DLGPROC>(value);
+                break;
+            case DWLP_USER:
+                old = w->dlgUser;
+                w->dlgUser = value;
+                break;
+            default:
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
         }
         return old;
     });
 }
 
-LONG GetWindowLongW(HWND hWnd, int index) { return LONG(GetWindowLongPtrW(hWnd, index)); }
-LONG SetWindowLongW(HWND hWnd, int index, LONG value) { return LONG(SetWindowLongPtrW(hWnd, index, value)); }
+LONG GetWindowLongW(HWND hWnd, int index) {
+    return LONG(GetWindowLongPtrW(hWnd, index));
+}
+LONG SetWindowLongW(HWND hWnd, int index, LONG value) {
+    return LONG(SetWindowLongPtrW(hWnd, index, value));
+}
 
 HWND GetDlgItem(HWND hDlg, int id) {
-    return OnUiWith<HWND>(hDlg, nullptr, [&](Window *w) -> HWND {
+    return OnUiWith<HWND>(hDlg, nullptr, [&](Window* w) -> HWND {
         for (HWND c : w->children)
-            if (Window *cw = Find(c); cw && cw->id == id) return c;
+            if (Window* cw = Find(c); cw && cw->id == id) return c;
         SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
         return nullptr;
     });
 }
 
 int GetDlgCtrlID(HWND hWnd) {
-    return OnUiWith<int>(hWnd, 0, [](Window *w) { return (w->style & WS_CHILD) ? w->id : 0; });
+    return OnUiWith<int>(hWnd, 0, [](Window* w) { return (w->style & WS_CHILD) ? w->id : 0; });
 }
 
 BOOL SetDlgItemTextW(HWND hDlg, int id, LPCWSTR text) {
@@ -1421,9 +1554,9 @@ BOOL SetForegroundWindow(HWND hWnd) {
         Gap("user", "activating another process's window");
         return FALSE;
     }
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL {
         HWND root = GetAncestor(w->hwnd, GA_ROOT);
-        Window *r = Find(root);
+        Window* r = Find(root);
         if (!r || !r->widget) return FALSE;
         r->widget->raise();
         r->widget->activateWindow();
@@ -1434,14 +1567,16 @@ BOOL SetForegroundWindow(HWND hWnd) {
 HWND GetForegroundWindow(void) {
     HWND r = nullptr;
     RunOnUi([&] {
-        QWidget *a = QApplication::activeWindow();
+        QWidget* a = QApplication::activeWindow();
         for (HWND h : TopLevelWindows())
-            if (Window *w = Find(h); w && w->widget == a) r = h;
+            if (Window* w = Find(h); w && w->widget == a) r = h;
     });
     return r;
 }
 
-HWND GetActiveWindow(void) { return GetForegroundWindow(); }
+HWND GetActiveWindow(void) {
+    return GetForegroundWindow();
+}
 HWND SetActiveWindow(HWND hWnd) {
     HWND old = GetForegroundWindow();
     SetForegroundWindow(hWnd);
@@ -1454,10 +1589,10 @@ HWND SetFocus(HWND hWnd) {
         old = g_focus;
         if (!hWnd) {
             g_focus = nullptr;
-            if (Window *o = Find(old)) CallProc(o, WM_KILLFOCUS, 0, 0);
+            if (Window* o = Find(old)) CallProc(o, WM_KILLFOCUS, 0, 0);
             return;
         }
-        Window *w = Find(hWnd);
+        Window* w = Find(hWnd);
         if (!w) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             old = nullptr;
@@ -1469,7 +1604,7 @@ HWND SetFocus(HWND hWnd) {
         }
         if (g_focus != hWnd) {
             g_focus = hWnd;
-            if (Window *o = Find(old)) CallProc(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+            if (Window* o = Find(old)) CallProc(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
             if ((w = Find(hWnd))) CallProc(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
         }
         if ((w = Find(hWnd)) && w->widget) w->widget->setFocus(Qt::OtherFocusReason);
@@ -1496,7 +1631,7 @@ BOOL ReleaseCapture(void) {
     RunOnUi([&] {
         HWND old = g_capture;
         g_capture = nullptr;
-        if (Window *w = Find(old)) CallProc(w, WM_CAPTURECHANGED, 0, 0);
+        if (Window* w = Find(old)) CallProc(w, WM_CAPTURECHANGED, 0, 0);
     });
     return TRUE;
 }
@@ -1517,7 +1652,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     if (!ps) return nullptr;
     HDC dc = nullptr;
     RunOnUi([&] {
-        Window *w = Find(hWnd);
+        Window* w = Find(hWnd);
         if (!w) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return;
@@ -1548,38 +1683,38 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT *ps) {
+BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
     if (ps && ps->hdc) standin::gdi::ReleaseDC(ps->hdc);
     return TRUE;
 }
 
-BOOL InvalidateRect(HWND hWnd, const RECT *rc, BOOL erase) {
+BOOL InvalidateRect(HWND hWnd, const RECT* rc, BOOL erase) {
     if (!hWnd) {
         for (HWND h : TopLevelWindows()) InvalidateRect(h, rc, erase);
         return TRUE;
     }
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         ScheduleUpdate(w, rc, erase);
         return TRUE;
     });
 }
 
-BOOL ValidateRect(HWND hWnd, const RECT *) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window *w) -> BOOL {
+BOOL ValidateRect(HWND hWnd, const RECT*) {
+    return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL {
         w->invalidatedByProgram = false;
         return TRUE;
     });
 }
 
 BOOL UpdateWindow(HWND hWnd) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL {
         RepaintNow(w);
         return TRUE;
     });
 }
 
-BOOL RedrawWindow(HWND hWnd, const RECT *rc, HRGN, UINT flags) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+BOOL RedrawWindow(HWND hWnd, const RECT* rc, HRGN, UINT flags) {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         if (flags & RDW_INVALIDATE) ScheduleUpdate(w, rc, (flags & RDW_ERASE) != 0);
         if (flags & RDW_VALIDATE) w->invalidatedByProgram = false;
         if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) RepaintNow(w);
@@ -1588,7 +1723,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT *rc, HRGN, UINT flags) {
 }
 
 BOOL GetUpdateRect(HWND hWnd, LPRECT rc, BOOL) {
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         if (rc) *rc = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
         return w->invalidatedByProgram;
     });
@@ -1599,7 +1734,7 @@ HDC GetDC(HWND hWnd) {
     RunOnUi([&] {
         int width = 1, height = 1;
         if (hWnd) {
-            Window *w = Find(hWnd);
+            Window* w = Find(hWnd);
             if (!w) {
                 SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return;
@@ -1612,7 +1747,9 @@ HDC GetDC(HWND hWnd) {
     return dc;
 }
 
-HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
+HDC GetWindowDC(HWND hWnd) {
+    return GetDC(hWnd);
+}
 
 int ReleaseDC(HWND, HDC hDC) {
     if (!hDC) return 0;
@@ -1644,26 +1781,39 @@ SHORT GetKeyState(int vk) {
         Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
         bool down = false;
         switch (vk) {
-            case VK_LBUTTON: down = b & Qt::LeftButton; break;
-            case VK_RBUTTON: down = b & Qt::RightButton; break;
-            case VK_SHIFT: down = m & Qt::ShiftModifier; break;
-            case VK_CONTROL: down = m & Qt::ControlModifier; break;
-            case VK_MENU: down = m & Qt::AltModifier; break;
-            default: break;
+            case VK_LBUTTON:
+                down = b & Qt::LeftButton;
+                break;
+            case VK_RBUTTON:
+                down = b & Qt::RightButton;
+                break;
+            case VK_SHIFT:
+                down = m & Qt::ShiftModifier;
+                break;
+            case VK_CONTROL:
+                down = m & Qt::ControlModifier;
+                break;
+            case VK_MENU:
+                down = m & Qt::AltModifier;
+                break;
+            default:
+                break;
         }
         r = down ? SHORT(0x8000) : 0;
     });
     return r;
 }
 
-SHORT GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+SHORT GetAsyncKeyState(int vk) {
+    return GetKeyState(vk);
+}
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
     if (!t || t->cbSize != sizeof(TRACKMOUSEEVENT)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return OnUiWith<BOOL>(t->hwndTrack, FALSE, [&](Window *w) -> BOOL {
+    return OnUiWith<BOOL>(t->hwndTrack, FALSE, [&](Window* w) -> BOOL {
         if (t->dwFlags & TME_CANCEL) {
             if (t->dwFlags & TME_HOVER) w->trackHover = false;
             if (t->dwFlags & TME_LEAVE) w->trackLeave = false;
@@ -1686,43 +1836,81 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
     });
 }
 
-BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT t) { return TrackMouseEvent(t); }
+BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT t) {
+    return TrackMouseEvent(t);
+}
 
 // ---- System ----
 
 int GetSystemMetrics(int index) {
     int r = 0;
     RunOnUi([&] {
-        QScreen *s = QGuiApplication::primaryScreen();
+        QScreen* s = QGuiApplication::primaryScreen();
         QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
         QRect a = s ? s->availableGeometry() : g;
         switch (index) {
-            case SM_CXSCREEN: r = g.width(); break;
-            case SM_CYSCREEN: r = g.height(); break;
-            case SM_CXFULLSCREEN: r = a.width(); break;
-            case SM_CYFULLSCREEN: r = a.height() - 23; break;
-            case SM_CXMAXIMIZED: r = a.width() + 16; break;
-            case SM_CYMAXIMIZED: r = a.height() + 16; break;
+            case SM_CXSCREEN:
+                r = g.width();
+                break;
+            case SM_CYSCREEN:
+                r = g.height();
+                break;
+            case SM_CXFULLSCREEN:
+                r = a.width();
+                break;
+            case SM_CYFULLSCREEN:
+                r = a.height() - 23;
+                break;
+            case SM_CXMAXIMIZED:
+                r = a.width() + 16;
+                break;
+            case SM_CYMAXIMIZED:
+                r = a.height() + 16;
+                break;
             case SM_CXICON:
             case SM_CYICON:
             case SM_CXCURSOR:
-            case SM_CYCURSOR: r = 32; break;
+            case SM_CYCURSOR:
+                r = 32;
+                break;
             case SM_CXSMICON:
-            case SM_CYSMICON: r = 16; break;
-            case SM_CYCAPTION: r = 23; break;
-            case SM_CYMENU: r = 20; break;
+            case SM_CYSMICON:
+                r = 16;
+                break;
+            case SM_CYCAPTION:
+                r = 23;
+                break;
+            case SM_CYMENU:
+                r = 20;
+                break;
             case SM_CXBORDER:
-            case SM_CYBORDER: r = 1; break;
+            case SM_CYBORDER:
+                r = 1;
+                break;
             case SM_CXDLGFRAME:
-            case SM_CYDLGFRAME: r = 3; break;
+            case SM_CYDLGFRAME:
+                r = 3;
+                break;
             case SM_CXFRAME:
-            case SM_CYFRAME: r = 4; break;
+            case SM_CYFRAME:
+                r = 4;
+                break;
             case SM_CXVSCROLL:
-            case SM_CYHSCROLL: r = 17; break;
-            case SM_CXMIN: r = 136; break;
-            case SM_CYMIN: r = 39; break;
-            case SM_CMONITORS: r = int(QGuiApplication::screens().size()); break;
-            default: Gap("user", "GetSystemMetrics index " + std::to_string(index)); break;
+            case SM_CYHSCROLL:
+                r = 17;
+                break;
+            case SM_CXMIN:
+                r = 136;
+                break;
+            case SM_CYMIN:
+                r = 39;
+                break;
+            case SM_CMONITORS:
+                r = int(QGuiApplication::screens().size());
+                break;
+            default:
+                Gap("user", "GetSystemMetrics index " + std::to_string(index));
+                break;
         }
     });
     return r;
@@ -1734,9 +1922,9 @@ BOOL SystemParametersInfoW(UINT action, UINT, PVOID pv, UINT) {
         return FALSE;
     }
     RunOnUi([&] {
-        QScreen *s = QGuiApplication::primaryScreen();
+        QScreen* s = QGuiApplication::primaryScreen();
         QRect a = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-        *static_cast<RECT *>(pv) = RECT{a.left(), a.top(), a.right() + 1, a.bottom() + 1};
+        *static_cast<RECT*>(pv) = RECT{a.left(), a.top(), a.right() + 1, a.bottom() + 1};
     });
     return TRUE;
 }

@@ -22,34 +22,38 @@ std::mutex g_xlock;
 
 // A window that went away between listing and asking is an X error, which must not end
 // this program (Xlib's default handler exits); the call then simply fails.
-int IgnoreXError(Display *, XErrorEvent *) { return 0; }
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
 
-Display *Dpy() {
-    static Display *d = [] {
+Display* Dpy() {
+    static Display* d = [] {
         XSetErrorHandler(IgnoreXError);
         return XOpenDisplay(nullptr);
     }();
     return d;
 }
 
-bool PidOf(Display *d, ::Window w, unsigned long *pid) {
+bool PidOf(Display* d, ::Window w, unsigned long* pid) {
     Atom prop = XInternAtom(d, "_NET_WM_PID", True);
     if (prop == None) return false;
     Atom type;
     int format;
     unsigned long n, after;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) != Success || !data)
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) !=
+            Success ||
+        !data)
         return false;
     bool ok = n == 1 && format == 32;
-    if (ok) *pid = *reinterpret_cast<unsigned long *>(data);
+    if (ok) *pid = *reinterpret_cast<unsigned long*>(data);
     XFree(data);
     return ok;
 }
 
 std::vector<::Window> X11TopLevels() {
     std::vector<::Window> out;
-    Display *d = Dpy();
+    Display* d = Dpy();
     if (!d) return out;
     ::Window root = DefaultRootWindow(d);
     Atom list = XInternAtom(d, "_NET_CLIENT_LIST", True);
@@ -57,10 +61,11 @@ std::vector<::Window> X11TopLevels() {
         Atom type;
         int format;
         unsigned long n = 0, after;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(d, root, list, 0, 65536, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, root, list, 0, 65536, False, XA_WINDOW, &type, &format, &n, &after,
+                               &data) == Success &&
             data) {
-            for (unsigned long i = 0; i < n; ++i) out.push_back(reinterpret_cast<::Window *>(data)[i]);
+            for (unsigned long i = 0; i < n; ++i) out.push_back(reinterpret_cast<::Window*>(data)[i]);
             XFree(data);
         }
     }
@@ -69,7 +74,8 @@ std::vector<::Window> X11TopLevels() {
     if (XQueryTree(d, root, &r, &parent, &kids, &count)) {
         for (unsigned int i = 0; i < count; ++i) {
             unsigned long pid;
-            if (PidOf(d, kids[i], &pid) && std::find(out.begin(), out.end(), kids[i]) == out.end()) out.push_back(kids[i]);
+            if (PidOf(d, kids[i], &pid) && std::find(out.begin(), out.end(), kids[i]) == out.end())
+                out.push_back(kids[i]);
         }
         if (kids) XFree(kids);
     }
@@ -121,7 +127,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD pid) {
 
 BOOL StandinPostCloseToX11(unsigned long xid) {
     std::lock_guard<std::mutex> g(g_xlock);
-    Display *d = Dpy();
+    Display* d = Dpy();
     if (!d) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -145,17 +151,19 @@ int StandinForeignWindowText(unsigned long xid, LPWSTR buf, int n) {
     if (!buf || n <= 0) return 0;
     buf[0] = 0;
     std::lock_guard<std::mutex> g(g_xlock);
-    Display *d = Dpy();
+    Display* d = Dpy();
     if (!d) return 0;
     Atom name = XInternAtom(d, "_NET_WM_NAME", True), utf8 = XInternAtom(d, "UTF8_STRING", True);
     Atom type;
     int format;
     unsigned long len = 0, after;
-    unsigned char *data = nullptr;
-    if (name == None || XGetWindowProperty(d, xid, name, 0, 1024, False, utf8, &type, &format, &len, &after, &data) != Success ||
+    unsigned char* data = nullptr;
+    if (name == None ||
+        XGetWindowProperty(d, xid, name, 0, 1024, False, utf8, &type, &format, &len, &after, &data) !=
+            Success ||
         !data)
         return 0;
-    std::wstring w = QString::fromUtf8(reinterpret_cast<char *>(data), int(len)).toStdWString();
+    std::wstring w = QString::fromUtf8(reinterpret_cast<char*>(data), int(len)).toStdWString();
     XFree(data);
     int c = std::min<int>(n - 1, int(w.size()));
     std::copy(w.begin(), w.begin() + c, buf);

@@ -40,7 +40,7 @@ struct Testbed {
     size_t slowPiece = 4096;
     int slowDelayMs = 100;
 
-    void Record(const std::string &line) {
+    void Record(const std::string& line) {
         std::lock_guard<std::mutex> guard(lock);
         requests.push_back(line);
         if (!logPath.empty()) {
@@ -50,14 +50,14 @@ struct Testbed {
     }
 };
 
-bool ParseMode(const std::string &text, PackageMode &mode) {
+bool ParseMode(const std::string& text, PackageMode& mode) {
     static const struct {
-        const char *name;
+        const char* name;
         PackageMode mode;
     } kModes[] = {
         {"ok", PackageMode::Ok},   {"404", PackageMode::NotFound}, {"nolength", PackageMode::NoLength},
         {"cut", PackageMode::Cut}, {"slow", PackageMode::Slow},    {"stall", PackageMode::Stall}};
-    for (const auto &m : kModes) {
+    for (const auto& m : kModes) {
         if (text == m.name) {
             mode = m.mode;
             return true;
@@ -76,7 +76,7 @@ bool PauseMs(int ms) {
     return !g_stopping;
 }
 
-size_t ParamSize(const httplib::Request &req, const char *key, size_t fallback) {
+size_t ParamSize(const httplib::Request& req, const char* key, size_t fallback) {
     if (!req.has_param(key)) return fallback;
     return static_cast<size_t>(std::strtoull(req.get_param_value(key).c_str(), nullptr, 10));
 }
@@ -88,7 +88,7 @@ inline char PatternByte(size_t i) {
 }
 
 // Streams a generated body of `length` bytes in pieces; `delayMs` between pieces.
-bool WritePattern(httplib::DataSink &sink, size_t offset, size_t length, size_t piece, int delayMs) {
+bool WritePattern(httplib::DataSink& sink, size_t offset, size_t length, size_t piece, int delayMs) {
     std::vector<char> buf(piece);
     size_t end = offset + length;
     for (size_t pos = offset; pos < end;) {
@@ -105,7 +105,7 @@ const char kErrorPage[] =
     "<html><head><title>404 Not Found</title></head>"
     "<body><h1>Not Found</h1><p>The requested file was not found.</p></body></html>\n";
 
-void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res) {
+void ServePackage(Testbed& tb, const httplib::Request&, httplib::Response& res) {
     PackageMode mode;
     std::string path;
     size_t piece;
@@ -117,7 +117,7 @@ void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res)
         piece = tb.slowPiece;
         delayMs = tb.slowDelayMs;
     }
-    std::FILE *probe = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    std::FILE* probe = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (mode == PackageMode::NotFound || !probe) {
         if (probe) std::fclose(probe);
         res.status = 404;
@@ -130,8 +130,8 @@ void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res)
 
     // The file is opened again inside the provider so that each reply reads the package
     // as it is at that moment and no descriptor outlives the reply.
-    auto streamFile = [path, size](httplib::DataSink &sink, size_t limit, size_t chunk, int pauseMs) {
-        std::FILE *f = std::fopen(path.c_str(), "rb");
+    auto streamFile = [path, size](httplib::DataSink& sink, size_t limit, size_t chunk, int pauseMs) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) return false;
         std::vector<char> buf(chunk);
         size_t sent = 0;
@@ -150,13 +150,13 @@ void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res)
     switch (mode) {
         case PackageMode::Ok:
             res.set_content_provider(size, "application/octet-stream",
-                                     [streamFile, size](size_t offset, size_t, httplib::DataSink &sink) {
+                                     [streamFile, size](size_t offset, size_t, httplib::DataSink& sink) {
                                          return offset == 0 && streamFile(sink, size, 64 * 1024, 0);
                                      });
             break;
         case PackageMode::NoLength:
             res.set_chunked_content_provider("application/octet-stream",
-                                             [streamFile, size](size_t, httplib::DataSink &sink) {
+                                             [streamFile, size](size_t, httplib::DataSink& sink) {
                                                  // Small pieces so that a reply of any size comes
                                                  // in several chunks.
                                                  bool ok = streamFile(sink, size, 1024, 0);
@@ -168,7 +168,7 @@ void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res)
             // The full length is announced, then half the body is sent and the provider gives
             // up: the server drops the connection mid-body.
             res.set_content_provider(size, "application/octet-stream",
-                                     [streamFile, size](size_t, size_t, httplib::DataSink &sink) {
+                                     [streamFile, size](size_t, size_t, httplib::DataSink& sink) {
                                          streamFile(sink, size / 2, 1024, 0);
                                          return false;
                                      });
@@ -176,13 +176,13 @@ void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res)
         case PackageMode::Slow:
             res.set_content_provider(
                 size, "application/octet-stream",
-                [streamFile, size, piece, delayMs](size_t offset, size_t, httplib::DataSink &sink) {
+                [streamFile, size, piece, delayMs](size_t offset, size_t, httplib::DataSink& sink) {
                     return offset == 0 && streamFile(sink, size, piece, delayMs);
                 });
             break;
         case PackageMode::Stall:
             res.set_content_provider(size, "application/octet-stream",
-                                     [](size_t, size_t, httplib::DataSink &) {
+                                     [](size_t, size_t, httplib::DataSink&) {
                                          while (PauseMs(1000)) {
                                          }
                                          return false;
@@ -193,21 +193,21 @@ void ServePackage(Testbed &tb, const httplib::Request &, httplib::Response &res)
     }
 }
 
-void AddTestbedRoutes(httplib::Server &svr, Testbed &tb) {
-    svr.Get("/_testbed/requests", [&tb](const httplib::Request &, httplib::Response &res) {
+void AddTestbedRoutes(httplib::Server& svr, Testbed& tb) {
+    svr.Get("/_testbed/requests", [&tb](const httplib::Request&, httplib::Response& res) {
         std::string text;
         {
             std::lock_guard<std::mutex> guard(tb.lock);
-            for (const auto &line : tb.requests) text += line + "\n";
+            for (const auto& line : tb.requests) text += line + "\n";
         }
         res.set_content(text, "text/plain");
     });
-    svr.Get("/_testbed/reset", [&tb](const httplib::Request &, httplib::Response &res) {
+    svr.Get("/_testbed/reset", [&tb](const httplib::Request&, httplib::Response& res) {
         std::lock_guard<std::mutex> guard(tb.lock);
         tb.requests.clear();
         res.set_content("ok\n", "text/plain");
     });
-    svr.Get("/_testbed/package", [&tb](const httplib::Request &req, httplib::Response &res) {
+    svr.Get("/_testbed/package", [&tb](const httplib::Request& req, httplib::Response& res) {
         PackageMode mode;
         if (!ParseMode(req.get_param_value("mode"), mode)) {
             res.status = 400;
@@ -223,14 +223,14 @@ void AddTestbedRoutes(httplib::Server &svr, Testbed &tb) {
 }
 
 // Replies of every shape a client must cope with, for the transfer layer's own tests.
-void AddTestRoutes(httplib::Server &svr) {
+void AddTestRoutes(httplib::Server& svr) {
     svr.Get("/test/empty",
-            [](const httplib::Request &, httplib::Response &res) { res.set_content("", "text/plain"); });
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
     // ?n=<count>: pieces "<i>:" followed by i*1000 copies of letter i and a line break,
     // each its own chunk, with a pause between them so that they arrive separately.
-    svr.Get("/test/chunked", [](const httplib::Request &req, httplib::Response &res) {
+    svr.Get("/test/chunked", [](const httplib::Request& req, httplib::Response& res) {
         size_t count = ParamSize(req, "n", 5);
-        res.set_chunked_content_provider("text/plain", [count](size_t, httplib::DataSink &sink) {
+        res.set_chunked_content_provider("text/plain", [count](size_t, httplib::DataSink& sink) {
             for (size_t i = 0; i < count; ++i) {
                 std::string piece =
                     std::to_string(i) + ":" + std::string(i * 1000, static_cast<char>('a' + i % 26)) + "\n";
@@ -242,44 +242,44 @@ void AddTestRoutes(httplib::Server &svr) {
         });
     });
     // ?text=<percent-encoded UTF-8>: that text as the UTF-8 body.
-    svr.Get("/test/echo", [](const httplib::Request &req, httplib::Response &res) {
+    svr.Get("/test/echo", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.get_param_value("text"), "text/plain; charset=utf-8");
     });
-    svr.Get("/test/redirect", [](const httplib::Request &, httplib::Response &res) {
+    svr.Get("/test/redirect", [](const httplib::Request&, httplib::Response& res) {
         res.status = 302;
         res.set_header("Location", "/test/empty");
         res.set_content("moved\n", "text/plain");
     });
-    svr.Get("/test/404", [](const httplib::Request &, httplib::Response &res) {
+    svr.Get("/test/404", [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
         res.set_content(kErrorPage, "text/html");
     });
     // ?n=<length>&sent=<bytes>: announces n bytes, sends the first `sent`, then drops the
     // connection.
-    svr.Get("/test/cut", [](const httplib::Request &req, httplib::Response &res) {
+    svr.Get("/test/cut", [](const httplib::Request& req, httplib::Response& res) {
         size_t length = ParamSize(req, "n", 1000);
         size_t sent = std::min(length, ParamSize(req, "sent", length / 2));
-        res.set_content_provider(length, "text/plain", [sent](size_t, size_t, httplib::DataSink &sink) {
+        res.set_content_provider(length, "text/plain", [sent](size_t, size_t, httplib::DataSink& sink) {
             WritePattern(sink, 0, sent, 1024, 0);
             return false;
         });
     });
     // ?n=<length>&piece=<bytes>&delay=<ms>: a body with its length, in pieces with pauses.
-    svr.Get("/test/slow", [](const httplib::Request &req, httplib::Response &res) {
+    svr.Get("/test/slow", [](const httplib::Request& req, httplib::Response& res) {
         size_t length = ParamSize(req, "n", 4096);
         size_t piece = std::max<size_t>(1, ParamSize(req, "piece", 512));
         int delay = static_cast<int>(ParamSize(req, "delay", 100));
         res.set_content_provider(length, "application/octet-stream",
-                                 [length, piece, delay](size_t offset, size_t, httplib::DataSink &sink) {
+                                 [length, piece, delay](size_t offset, size_t, httplib::DataSink& sink) {
                                      return offset == 0 && WritePattern(sink, 0, length, piece, delay);
                                  });
     });
     // ?n=<length>[&chunked=1]: n generated bytes, with a length or chunked.
-    svr.Get("/test/bytes", [](const httplib::Request &req, httplib::Response &res) {
+    svr.Get("/test/bytes", [](const httplib::Request& req, httplib::Response& res) {
         size_t length = ParamSize(req, "n", 0);
         if (req.has_param("chunked")) {
             res.set_chunked_content_provider("application/octet-stream",
-                                             [length](size_t, httplib::DataSink &sink) {
+                                             [length](size_t, httplib::DataSink& sink) {
                                                  bool ok = WritePattern(sink, 0, length, 16384, 0);
                                                  if (ok) sink.done();
                                                  return ok;
@@ -287,7 +287,7 @@ void AddTestRoutes(httplib::Server &svr) {
             return;
         }
         res.set_content_provider(length, "application/octet-stream",
-                                 [length](size_t offset, size_t, httplib::DataSink &sink) {
+                                 [length](size_t offset, size_t, httplib::DataSink& sink) {
                                      return WritePattern(sink, offset, length - offset, 64 * 1024, 0);
                                  });
     });
@@ -304,7 +304,7 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     Testbed tb;
     int port = -1;
     for (int i = 1; i < argc; ++i) {
@@ -312,7 +312,7 @@ int main(int argc, char **argv) {
         if (i + 1 >= argc) return Usage();
         std::string value = argv[++i];
         if (arg == "--port") {
-            char *end = nullptr;
+            char* end = nullptr;
             long p = std::strtol(value.c_str(), &end, 10);
             if (*end || p < 0 || p > 65535) return Usage();
             port = static_cast<int>(p);
@@ -336,19 +336,19 @@ int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     httplib::Server svr;
-    svr.set_pre_routing_handler([&tb](const httplib::Request &req, httplib::Response &) {
+    svr.set_pre_routing_handler([&tb](const httplib::Request& req, httplib::Response&) {
         if (req.path.rfind("/_testbed/", 0) != 0) tb.Record(req.method + " " + req.target);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     AddTestbedRoutes(svr, tb);
     AddTestRoutes(svr);
     svr.Get("/vlt/apps/veltro.exe",
-            [&tb](const httplib::Request &req, httplib::Response &res) { ServePackage(tb, req, res); });
-    svr.Get("/", [](const httplib::Request &, httplib::Response &res) {
+            [&tb](const httplib::Request& req, httplib::Response& res) { ServePackage(tb, req, res); });
+    svr.Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kReportPage, "text/html; charset=utf-8");
     });
 
-    const char *host = "127.0.0.1";
+    const char* host = "127.0.0.1";
     int bound = port == 0 ? svr.bind_to_any_port(host) : (svr.bind_to_port(host, port) ? port : -1);
     if (bound <= 0) {
         std::fprintf(stderr, "demo_service: cannot bind %s:%d\n", host, port);

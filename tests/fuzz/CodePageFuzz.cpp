@@ -16,7 +16,7 @@ namespace {
 
 const UINT kCodePages[] = {CP_UTF8, 936, 1252};
 
-std::string Show(const std::string &bytes) {
+std::string Show(const std::string& bytes) {
     std::string out;
     char buf[8];
     for (unsigned char c : bytes) {
@@ -27,7 +27,7 @@ std::string Show(const std::string &bytes) {
 }
 
 // Bytes to wide text with every contract check on the way.
-std::wstring Decode(UINT cp, const std::string &bytes) {
+std::wstring Decode(UINT cp, const std::string& bytes) {
     if (bytes.empty()) return std::wstring();
     int len = static_cast<int>(bytes.size());
     int n = MultiByteToWideChar(cp, 0, bytes.data(), len, nullptr, 0);
@@ -55,7 +55,7 @@ std::wstring Decode(UINT cp, const std::string &bytes) {
 
 // Wide text to bytes with every contract check on the way; usedDefault is left false for
 // UTF-8, which takes no such report.
-std::string Encode(UINT cp, const std::wstring &wide, bool &usedDefault) {
+std::string Encode(UINT cp, const std::wstring& wide, bool& usedDefault) {
     usedDefault = false;
     if (wide.empty()) return std::string();
     BOOL used = FALSE;
@@ -91,16 +91,16 @@ std::string Encode(UINT cp, const std::wstring &wide, bool &usedDefault) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzworld::UsePrivateMachine(fuzzworld::MakeTempFolder("fuzz_codepage"));
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     UINT cp = kCodePages[data[0] % 3];
     bool wideInput = (data[0] / 3) % 2 == 1;
-    std::string bytes(reinterpret_cast<const char *>(data + 1), size - 1);
+    std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::wstring wide;
     if (wideInput) {

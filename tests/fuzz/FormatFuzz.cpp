@@ -17,7 +17,7 @@
 
 namespace {
 
-std::wstring Reference(const wchar_t *format, ...) {
+std::wstring Reference(const wchar_t* format, ...) {
     std::vector<wchar_t> buf(1 << 16);
     va_list ap;
     va_start(ap, format);
@@ -27,7 +27,7 @@ std::wstring Reference(const wchar_t *format, ...) {
     return std::wstring(buf.data(), static_cast<size_t>(n));
 }
 
-void Same(const CString &got, const std::wstring &expected, const char *what) {
+void Same(const CString& got, const std::wstring& expected, const char* what) {
     std::wstring text(static_cast<LPCWSTR>(got), static_cast<size_t>(got.GetLength()));
     FUZZ_CHECK(text == expected, std::string(what) + "\n got      " + fuzzworld::Show(text) + "\n expected " +
                                      fuzzworld::Show(expected));
@@ -35,7 +35,7 @@ void Same(const CString &got, const std::wstring &expected, const char *what) {
 
 // Wide text of any characters but the terminator; values past U+10FFFF too, since the
 // engine copies wide text without converting it.
-std::wstring WideText(FuzzedDataProvider &in) {
+std::wstring WideText(FuzzedDataProvider& in) {
     std::wstring text;
     size_t length = in.ConsumeIntegralInRange<size_t>(0, 64);
     for (size_t i = 0; i < length && in.remaining_bytes() > 0; ++i) {
@@ -46,14 +46,14 @@ std::wstring WideText(FuzzedDataProvider &in) {
 }
 
 // Narrow text of any bytes but zero; the engine takes it as ANSI (UTF-8 here).
-std::string NarrowText(FuzzedDataProvider &in) {
+std::string NarrowText(FuzzedDataProvider& in) {
     std::string text = in.ConsumeRandomLengthString(64);
-    for (char &c : text)
+    for (char& c : text)
         if (!c) c = '0';
     return text;
 }
 
-std::wstring AnsiToWide(const std::string &text) {
+std::wstring AnsiToWide(const std::string& text) {
     if (text.empty()) return std::wstring();
     int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(n), L'\0');
@@ -63,12 +63,12 @@ std::wstring AnsiToWide(const std::string &text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzworld::UsePrivateMachine(fuzzworld::MakeTempFolder("fuzz_format"));
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     CString s;
     switch (in.ConsumeIntegralInRange<int>(0, 6)) {

@@ -16,12 +16,12 @@
 
 namespace fuzzworld {
 
-inline void RemoveTree(const std::string &path) {
+inline void RemoveTree(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return;
     if (S_ISDIR(st.st_mode)) {
-        if (DIR *d = opendir(path.c_str())) {
-            while (dirent *e = readdir(d)) {
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d)) {
                 std::string name = e->d_name;
                 if (name != "." && name != "..") RemoveTree(path + "/" + name);
             }
@@ -33,14 +33,14 @@ inline void RemoveTree(const std::string &path) {
     }
 }
 
-inline std::string &TempFolder() {
+inline std::string& TempFolder() {
     static std::string folder;
     return folder;
 }
 
 // Makes <TMPDIR>/<name>.XXXXXX, removed at exit. Aborts when the machine gives none.
-inline std::string MakeTempFolder(const char *name) {
-    const char *tmp = std::getenv("TMPDIR");
+inline std::string MakeTempFolder(const char* name) {
+    const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
@@ -54,17 +54,17 @@ inline std::string MakeTempFolder(const char *name) {
 }
 
 // A private emulated machine for this process; call before the first stand-in call.
-inline std::string UsePrivateMachine(const std::string &folder) {
+inline std::string UsePrivateMachine(const std::string& folder) {
     std::string root = folder + "/root";
     mkdir(root.c_str(), 0755);
     setenv("PLATFORM_ROOT", root.c_str(), 1);
     return root;
 }
 
-inline bool WriteWhole(const std::string &path, const void *data, size_t size) {
+inline bool WriteWhole(const std::string& path, const void* data, size_t size) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const char *p = static_cast<const char *>(data);
+    const char* p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = write(fd, p, size);
         if (n <= 0) {
@@ -77,7 +77,7 @@ inline bool WriteWhole(const std::string &path, const void *data, size_t size) {
     return close(fd) == 0;
 }
 
-inline std::string ReadWhole(const std::string &path) {
+inline std::string ReadWhole(const std::string& path) {
     std::string out;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return out;
@@ -87,7 +87,7 @@ inline std::string ReadWhole(const std::string &path) {
     return out;
 }
 
-[[noreturn]] inline void Broken(const char *property, const std::string &detail = std::string()) {
+[[noreturn]] inline void Broken(const char* property, const std::string& detail = std::string()) {
     std::fprintf(stderr, "property broken: %s\n%s\n", property, detail.c_str());
     std::fflush(stderr);
     std::abort();
@@ -99,7 +99,7 @@ inline std::string ReadWhole(const std::string &path) {
     } while (0)
 
 // Wide text made printable for a diagnostic: everything outside ASCII as \x{...}.
-inline std::string Show(const std::wstring &text) {
+inline std::string Show(const std::wstring& text) {
     std::string out;
     char buf[16];
     for (wchar_t c : text) {

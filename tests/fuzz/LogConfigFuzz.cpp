@@ -23,10 +23,9 @@ namespace {
 std::string g_folder;  // the folder above the program's folder: the log's base folder
 
 // The threshold the rule gives, worked out from the bytes alone.
-int ExpectedThreshold(const uint8_t *data, size_t size) {
+int ExpectedThreshold(const uint8_t* data, size_t size) {
     const int kDefault = LL_ERROR;
-    std::string text(reinterpret_cast<const char *>(data),
-                     strnlen(reinterpret_cast<const char *>(data), size));
+    std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
     size_t eq = text.find('=');
     if (eq == std::string::npos || text.find('=', eq + 1) != std::string::npos) return kDefault;
     auto trim = [](std::string s) {
@@ -54,8 +53,8 @@ int ExpectedThreshold(const uint8_t *data, size_t size) {
 std::vector<std::string> LogFiles() {
     std::vector<std::string> files;
     std::string folder = g_folder + "/log";
-    if (DIR *d = opendir(folder.c_str())) {
-        while (dirent *e = readdir(d))
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
             if (e->d_name[0] != '.') files.push_back(folder + "/" + e->d_name);
         closedir(d);
     }
@@ -64,9 +63,9 @@ std::vector<std::string> LogFiles() {
 
 // Runs this program from <temp>/bin/ so that its log's base folder is <temp>/, a folder no
 // other run shares; a process started by libFuzzer's fork mode makes its own.
-void RunFromPrivateProgramFolder(char **argv) {
+void RunFromPrivateProgramFolder(char** argv) {
     std::string mark = std::to_string(getpid()) + ":";
-    const char *home = std::getenv("FUZZ_LOG_HOME");
+    const char* home = std::getenv("FUZZ_LOG_HOME");
     if (home && std::strncmp(home, mark.c_str(), mark.size()) == 0) {
         g_folder = home + mark.size();
         fuzzworld::TempFolder() = g_folder;
@@ -90,17 +89,17 @@ void RunFromPrivateProgramFolder(char **argv) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     RunFromPrivateProgramFolder(*argv);
     fuzzworld::UsePrivateMachine(g_folder);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzzworld::WriteWhole(g_folder + "/config/log.ini", data, size))
         fuzzworld::Broken("the fixture writes log.ini");
     InitLog("fuzz");
-    for (const std::string &file : LogFiles()) truncate(file.c_str(), 0);
+    for (const std::string& file : LogFiles()) truncate(file.c_str(), 0);
 
     // ERROR and above are copied to standard error; keep libFuzzer's own output readable.
     fflush(stderr);
@@ -115,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     close(savedError);
 
     std::string written;
-    for (const std::string &file : LogFiles()) written += fuzzworld::ReadWhole(file);
+    for (const std::string& file : LogFiles()) written += fuzzworld::ReadWhole(file);
     std::string levels;
     for (int level = LL_DEBUG; level <= LL_FATAL; ++level)
         if (written.find("] probe " + std::to_string(level) + "\r\n") != std::string::npos)

@@ -31,7 +31,7 @@ Result Get(LPCWSTR section, LPCWSTR key, LPCWSTR def, DWORD size) {
 }
 
 // The names of a list up to its empty name, with the list's whole length.
-std::vector<std::wstring> Names(const Result &list) {
+std::vector<std::wstring> Names(const Result& list) {
     std::vector<std::wstring> names;
     for (size_t at = 0; at < list.count && list.buffer[at];) {
         std::wstring name(&list.buffer[at]);
@@ -102,7 +102,7 @@ void CheckValue(LPCWSTR section, LPCWSTR key) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string folder = fuzzworld::MakeTempFolder("fuzz_profile");
     fuzzworld::UsePrivateMachine(folder);
     mkdir((folder + "/root/drive_c").c_str(), 0755);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzzworld::WriteWhole(g_linuxFile, data, size)) fuzzworld::Broken("the fixture writes its file");
     // A zero byte inside a name splits it in the list, so only the reader's own contract
     // holds for such files, not the list-then-look-up round.
@@ -119,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     std::vector<std::wstring> sections = CheckedList(nullptr);
     if (sections.size() > 3) sections.resize(3);
-    for (const std::wstring &section : sections) {
+    for (const std::wstring& section : sections) {
         std::vector<std::wstring> keys = CheckedList(section.c_str());
         if (keys.size() > 3) keys.resize(3);
         if (!namesRoundTrip) continue;
-        for (const std::wstring &key : keys) CheckValue(section.c_str(), key.c_str());
+        for (const std::wstring& key : keys) CheckValue(section.c_str(), key.c_str());
     }
     // The names the programs read, whatever the file holds.
     Result manifest = Get(L"DEFAULT", L"InnerVersion", L"", 16);
@@ -136,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(WritePrivateProfileStringW(L"Fz", L"key", L"v1", g_file.c_str()) != FALSE, "a write succeeds");
     Result back = Get(L"fz", L"KEY", L"", 64);
     FUZZ_CHECK(std::wstring(back.buffer.data()) == L"v1", "a written value reads back");
-    FUZZ_CHECK(WritePrivateProfileStringW(L"Fz", L"key", nullptr, g_file.c_str()) != FALSE, "a delete succeeds");
+    FUZZ_CHECK(WritePrivateProfileStringW(L"Fz", L"key", nullptr, g_file.c_str()) != FALSE,
+               "a delete succeeds");
     if (!wasThere) FUZZ_CHECK(Missing(L"Fz", L"key"), "a deleted key is gone");
     return 0;
 }

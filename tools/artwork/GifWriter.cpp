@@ -3,13 +3,13 @@
 #include <QHash>
 
 namespace {
-void put16(QByteArray &out, int v) {
+void put16(QByteArray& out, int v) {
     out.append(char(v & 0xFF));
     out.append(char((v >> 8) & 0xFF));
 }
 
 // Variable-width LZW as GIF defines it, packed LSB first into 255-byte sub-blocks.
-QByteArray lzwEncode(const QByteArray &indices, int minCodeSize) {
+QByteArray lzwEncode(const QByteArray& indices, int minCodeSize) {
     QByteArray packed;
     quint32 bitBuffer = 0;
     int bitCount = 0;
@@ -92,7 +92,7 @@ int GifWriter::nearest(QRgb c) const {
     return best;
 }
 
-void GifWriter::addFrame(const QImage &frame, int delayHundredths, int disposal) {
+void GifWriter::addFrame(const QImage& frame, int delayHundredths, int disposal) {
     QImage img = frame.convertToFormat(QImage::Format_RGB32);
     // Graphic control extension.
     frames_.append(char(0x21));

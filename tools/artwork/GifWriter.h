@@ -13,7 +13,7 @@ public:
     // Frames must all have the given size; colours are mapped to the nearest entry of
     // `palette` (at most 256 entries).
     GifWriter(int width, int height, QList<QRgb> palette);
-    void addFrame(const QImage &frame, int delayHundredths, int disposal);
+    void addFrame(const QImage& frame, int delayHundredths, int disposal);
     QByteArray finish();
 
 private:

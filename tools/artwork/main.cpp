@@ -1,9 +1,8 @@
 // artwork <picture list> <output folder>
 //
-// Draws every picture of a picture list (a program's "*.art" file). The list is UTF-8 text, one command a line, "#"
-// starts a comment, words are separated by blanks and "quoted text" is one word.
-// Colours are #rrggbb. A picture command starts a new picture; drawing commands after it
-// draw on it, in order.
+// Draws every picture of a picture list (a program's "*.art" file). The list is UTF-8 text, one command a
+// line, "#" starts a comment, words are separated by blanks and "quoted text" is one word. Colours are
+// #rrggbb. A picture command starts a new picture; drawing commands after it draw on it, in order.
 //
 // Pictures:
 //   image <file.bmp|file.png> <width> <height> <background>
@@ -41,12 +40,12 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &where, const QString &what) {
+[[noreturn]] void fail(const QString& where, const QString& what) {
     std::fprintf(stderr, "artwork: %s: %s\n", qPrintable(where), qPrintable(what));
     std::exit(1);
 }
 
-QStringList tokenize(const QString &line, const QString &where) {
+QStringList tokenize(const QString& line, const QString& where) {
     QStringList words;
     int i = 0;
     while (i < line.size()) {
@@ -81,7 +80,8 @@ struct Args {
     }
     QColor colour(int i) const {
         QColor c(w.value(i));
-        if (!w.value(i).startsWith('#') || !c.isValid()) fail(where, "'" + w.value(i) + "' is not a #rrggbb colour");
+        if (!w.value(i).startsWith('#') || !c.isValid())
+            fail(where, "'" + w.value(i) + "' is not a #rrggbb colour");
         return c;
     }
     void need(int n) const {
@@ -96,35 +96,41 @@ struct Picture {
     int width = 0, height = 0;
     QList<int> sizes;
     QColor background;
-    QList<std::function<void(QPainter &)>> steps;
+    QList<std::function<void(QPainter&)>> steps;
 };
 
-QImage render(const Picture &p, int w, int h, qreal scale) {
+QImage render(const Picture& p, int w, int h, qreal scale) {
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(p.background);
     QPainter painter(&img);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.scale(scale, scale);
-    for (const auto &step : p.steps) step(painter);
+    for (const auto& step : p.steps) step(painter);
     painter.end();
     return img;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes, const QString &where) {
+void writeFile(const QString& path, const QByteArray& bytes, const QString& where) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) fail(where, "cannot write " + path);
 }
 
 // ICO with 32-bit DIB entries (BGRA rows bottom-up plus the AND mask), which every
 // reader accepts.
-QByteArray icoBytes(const QList<QImage> &images) {
+QByteArray icoBytes(const QList<QImage>& images) {
     QByteArray dir, data;
-    auto put16 = [](QByteArray &b, int v) { b.append(char(v & 0xFF)); b.append(char((v >> 8) & 0xFF)); };
-    auto put32 = [&](QByteArray &b, quint32 v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+    auto put16 = [](QByteArray& b, int v) {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+    };
+    auto put32 = [&](QByteArray& b, quint32 v) {
+        put16(b, v & 0xFFFF);
+        put16(b, v >> 16);
+    };
     int offset = 6 + 16 * int(images.size());
     QList<QByteArray> entries;
-    for (const QImage &src : images) {
+    for (const QImage& src : images) {
         QImage img = src.convertToFormat(QImage::Format_ARGB32);
         int w = img.width(), h = img.height();
         QByteArray e;
@@ -136,11 +142,17 @@ QByteArray icoBytes(const QList<QImage> &images) {
         put32(e, 0);
         int maskStride = ((w + 31) / 32) * 4;
         put32(e, w * h * 4 + maskStride * h);
-        put32(e, 0); put32(e, 0); put32(e, 0); put32(e, 0);
+        put32(e, 0);
+        put32(e, 0);
+        put32(e, 0);
+        put32(e, 0);
         for (int y = h - 1; y >= 0; --y)
             for (int x = 0; x < w; ++x) {
                 QRgb c = img.pixel(x, y);
-                e.append(char(qBlue(c))); e.append(char(qGreen(c))); e.append(char(qRed(c))); e.append(char(qAlpha(c)));
+                e.append(char(qBlue(c)));
+                e.append(char(qGreen(c)));
+                e.append(char(qRed(c)));
+                e.append(char(qAlpha(c)));
             }
         for (int y = h - 1; y >= 0; --y) {
             QByteArray row(maskStride, 0);
@@ -166,7 +178,7 @@ QByteArray icoBytes(const QList<QImage> &images) {
     return out + dir + data;
 }
 
-void finishPicture(Picture &p, const QDir &outDir, const QString &where) {
+void finishPicture(Picture& p, const QDir& outDir, const QString& where) {
     if (p.kind == Picture::None) return;
     QString path = outDir.filePath(p.file);
     if (p.kind == Picture::Image) {
@@ -186,7 +198,7 @@ void finishPicture(Picture &p, const QDir &outDir, const QString &where) {
     p = Picture();
 }
 
-void writeSpinner(const Args &a, const QDir &outDir) {
+void writeSpinner(const Args& a, const QDir& outDir) {
     a.need(8);
     int w = a.num(2), h = a.num(3), frames = a.num(6), delay = a.num(7);
     QColor bg = a.colour(4), fg = a.colour(5);
@@ -195,7 +207,8 @@ void writeSpinner(const Args &a, const QDir &outDir) {
     QList<QRgb> palette;
     for (int i = 0; i < 16; ++i) {
         qreal t = i / 15.0;
-        palette << qRgb(int(bg.red() + (fg.red() - bg.red()) * t), int(bg.green() + (fg.green() - bg.green()) * t),
+        palette << qRgb(int(bg.red() + (fg.red() - bg.red()) * t),
+                        int(bg.green() + (fg.green() - bg.green()) * t),
                         int(bg.blue() + (fg.blue() - bg.blue()) * t));
     }
     GifWriter gif(w, h, palette);
@@ -212,7 +225,8 @@ void writeSpinner(const Args &a, const QDir &outDir) {
             qreal angle = head - s * (360.0 / spokes);
             QColor c = fg;
             qreal fade = 1.0 - qreal(s) / spokes;
-            c.setRgbF(bg.redF() + (fg.redF() - bg.redF()) * fade, bg.greenF() + (fg.greenF() - bg.greenF()) * fade,
+            c.setRgbF(bg.redF() + (fg.redF() - bg.redF()) * fade,
+                      bg.greenF() + (fg.greenF() - bg.greenF()) * fade,
                       bg.blueF() + (fg.blueF() - bg.blueF()) * fade);
             p.save();
             p.rotate(angle);
@@ -228,7 +242,7 @@ void writeSpinner(const Args &a, const QDir &outDir) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: artwork <picture list> <output folder>\n");
@@ -243,7 +257,7 @@ int main(int argc, char **argv) {
     Picture pic;
     int lineNo = 0;
     QString where;
-    for (const QString &line : lines) {
+    for (const QString& line : lines) {
         ++lineNo;
         where = QString("%1:%2").arg(listFile.fileName()).arg(lineNo);
         Args a{tokenize(line, where), where};
@@ -263,7 +277,7 @@ int main(int argc, char **argv) {
             a.need(4);
             pic.kind = Picture::Icon;
             pic.file = a.w[1];
-            for (const QString &s : a.w[2].split(',')) {
+            for (const QString& s : a.w[2].split(',')) {
                 bool ok = false;
                 int v = s.toInt(&ok);
                 if (!ok || v <= 0 || v > 256) fail(where, "bad icon size " + s);
@@ -279,13 +293,13 @@ int main(int argc, char **argv) {
                 a.need(6);
                 QRect r(a.num(1), a.num(2), a.num(3), a.num(4));
                 QColor c = a.colour(5);
-                pic.steps << [r, c](QPainter &p) { p.fillRect(r, c); };
+                pic.steps << [r, c](QPainter& p) { p.fillRect(r, c); };
             } else if (cmd == "frame") {
                 a.need(7);
                 QRect r(a.num(1), a.num(2), a.num(3), a.num(4));
                 QColor c = a.colour(5);
                 int pw = a.num(6);
-                pic.steps << [r, c, pw](QPainter &p) {
+                pic.steps << [r, c, pw](QPainter& p) {
                     for (int i = 0; i < pw; ++i) {
                         QRect k = r.adjusted(i, i, -i, -i);
                         p.fillRect(QRect(k.left(), k.top(), k.width(), 1), c);
@@ -300,7 +314,7 @@ int main(int argc, char **argv) {
                 QColor c = a.colour(5);
                 int pw = a.num(6);
                 bool cross = cmd == "cross";
-                pic.steps << [=](QPainter &p) {
+                pic.steps << [=](QPainter& p) {
                     p.setPen(QPen(c, pw, Qt::SolidLine, Qt::RoundCap));
                     if (cross) {
                         p.drawLine(QPointF(x + 0.5, y + 0.5), QPointF(x + u - 0.5, y + v - 0.5));
@@ -313,7 +327,7 @@ int main(int argc, char **argv) {
                 a.need(6);
                 QRect r(a.num(1), a.num(2), a.num(3), a.num(4));
                 QColor c = a.colour(5);
-                pic.steps << [r, c](QPainter &p) {
+                pic.steps << [r, c](QPainter& p) {
                     p.setPen(Qt::NoPen);
                     p.setBrush(c);
                     p.drawEllipse(r);
@@ -324,9 +338,10 @@ int main(int argc, char **argv) {
                 int sw = a.num(5);
                 if (sw <= 0) fail(where, "stripe width must be positive");
                 QColor c1 = a.colour(6), c2 = a.colour(7);
-                pic.steps << [r, sw, c1, c2](QPainter &p) {
+                pic.steps << [r, sw, c1, c2](QPainter& p) {
                     for (int x = r.left(), i = 0; x <= r.right(); x += sw, ++i)
-                        p.fillRect(QRect(x, r.top(), qMin(sw, r.right() + 1 - x), r.height()), i % 2 ? c2 : c1);
+                        p.fillRect(QRect(x, r.top(), qMin(sw, r.right() + 1 - x), r.height()),
+                                   i % 2 ? c2 : c1);
                 };
             } else if (cmd == "text") {
                 a.need(10);
@@ -334,14 +349,18 @@ int main(int argc, char **argv) {
                 QColor c = a.colour(5);
                 int px = a.num(6);
                 Qt::Alignment align = Qt::AlignVCenter;
-                if (a.w[7] == "left") align |= Qt::AlignLeft;
-                else if (a.w[7] == "center") align |= Qt::AlignHCenter;
-                else if (a.w[7] == "right") align |= Qt::AlignRight;
-                else fail(where, "alignment is left, center or right");
+                if (a.w[7] == "left")
+                    align |= Qt::AlignLeft;
+                else if (a.w[7] == "center")
+                    align |= Qt::AlignHCenter;
+                else if (a.w[7] == "right")
+                    align |= Qt::AlignRight;
+                else
+                    fail(where, "alignment is left, center or right");
                 if (a.w[8] != "normal" && a.w[8] != "bold") fail(where, "weight is normal or bold");
                 bool bold = a.w[8] == "bold";
                 QString label = a.w[9];
-                pic.steps << [=](QPainter &p) {
+                pic.steps << [=](QPainter& p) {
                     QFont f("WenQuanYi Zen Hei");
                     f.setPixelSize(px);
                     f.setBold(bold);

@@ -36,7 +36,7 @@ public:
     static int OsErrorToException(LONG lOsError);
     // Throws a heap CFileException for the last-error code (nothing for 0).
     static void ThrowOsError(LONG lOsError, LPCTSTR lpszFileName = nullptr);
-    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext = nullptr) const override;
+    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
 
     int m_cause;
     LONG m_lOsError;
@@ -97,10 +97,10 @@ public:
     ~CFile() override;
 
     // FALSE on failure, with pError (if given) filled in; never throws.
-    virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError = nullptr);
+    virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
     // The rest throw a heap CFileException on failure.
-    virtual UINT Read(void *lpBuf, UINT nCount);  // bytes read, 0 at the end
-    virtual void Write(const void *lpBuf, UINT nCount);
+    virtual UINT Read(void* lpBuf, UINT nCount);  // bytes read, 0 at the end
+    virtual void Write(const void* lpBuf, UINT nCount);
     virtual ULONGLONG Seek(LONGLONG lOff, UINT nFrom);
     ULONGLONG SeekToEnd() { return Seek(0, end); }
     void SeekToBegin() { Seek(0, begin); }
@@ -114,9 +114,9 @@ public:
 
     virtual CString GetFileName() const;
     virtual CString GetFilePath() const { return m_strFileName; }
-    BOOL GetStatus(CFileStatus &rStatus) const;
+    BOOL GetStatus(CFileStatus& rStatus) const;
     // Fills rStatus for a file or folder; FALSE when it does not exist.
-    static BOOL GetStatus(LPCTSTR lpszFileName, CFileStatus &rStatus);
+    static BOOL GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus);
     static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
     static void Remove(LPCTSTR lpszFileName);
 
@@ -129,8 +129,8 @@ protected:
     CString m_strFileName;
 
 private:
-    CFile(const CFile &) = delete;
-    CFile &operator=(const CFile &) = delete;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
 };
 
 // Walks the entries matching a pattern: FindFile fetches the first, each FindNextFile makes
@@ -157,12 +157,12 @@ public:
     BOOL IsNormal() const { return MatchesMask(FILE_ATTRIBUTE_NORMAL); }
     BOOL IsArchived() const { return MatchesMask(FILE_ATTRIBUTE_ARCHIVE); }
     virtual BOOL MatchesMask(DWORD dwMask) const;
-    BOOL GetLastWriteTime(FILETIME *pTimeStamp) const;
-    BOOL GetLastWriteTime(CTime &refTime) const;
+    BOOL GetLastWriteTime(FILETIME* pTimeStamp) const;
+    BOOL GetLastWriteTime(CTime& refTime) const;
 
 private:
-    CFileFind(const CFileFind &) = delete;
-    CFileFind &operator=(const CFileFind &) = delete;
+    CFileFind(const CFileFind&) = delete;
+    CFileFind& operator=(const CFileFind&) = delete;
 
     HANDLE m_hContext;
     bool m_haveNext;

@@ -10,8 +10,8 @@
 class CString {
 public:
     CString() = default;
-    CString(const CString &other) = default;
-    CString(CString &&other) noexcept = default;
+    CString(const CString& other) = default;
+    CString(CString&& other) noexcept = default;
     CString(LPCWSTR psz);  // null gives an empty string; a resource id is a gap (empty)
     CString(LPCWSTR pch, int nLength);
     CString(LPCSTR psz);  // ANSI code page
@@ -19,11 +19,11 @@ public:
     explicit CString(wchar_t ch, int nRepeat = 1);
     ~CString() = default;
 
-    CString &operator=(const CString &other) = default;
-    CString &operator=(CString &&other) noexcept = default;
-    CString &operator=(LPCWSTR psz);
-    CString &operator=(LPCSTR psz);
-    CString &operator=(wchar_t ch);
+    CString& operator=(const CString& other) = default;
+    CString& operator=(CString&& other) noexcept = default;
+    CString& operator=(LPCWSTR psz);
+    CString& operator=(LPCSTR psz);
+    CString& operator=(wchar_t ch);
     void SetString(LPCWSTR psz) { *this = psz; }
     void SetString(LPCWSTR psz, int nLength);
 
@@ -37,10 +37,10 @@ public:
     wchar_t operator[](int iChar) const { return GetAt(iChar); }
     void SetAt(int iChar, wchar_t ch);
 
-    CString &operator+=(const CString &str);
-    CString &operator+=(LPCWSTR psz);
-    CString &operator+=(LPCSTR psz);
-    CString &operator+=(wchar_t ch);
+    CString& operator+=(const CString& str);
+    CString& operator+=(LPCWSTR psz);
+    CString& operator+=(LPCSTR psz);
+    CString& operator+=(wchar_t ch);
     void Append(LPCWSTR psz) { *this += psz; }
     void Append(LPCWSTR psz, int nLength);
     void AppendChar(wchar_t ch) { m_str.push_back(ch); }
@@ -71,22 +71,22 @@ public:
     int Insert(int iIndex, LPCWSTR psz);
     int Delete(int iIndex, int nCount = 1);
 
-    CString &MakeLower();
-    CString &MakeUpper();
-    CString &MakeReverse();
+    CString& MakeLower();
+    CString& MakeUpper();
+    CString& MakeReverse();
     // Without an argument white space is trimmed.
-    CString &Trim();
-    CString &Trim(wchar_t chTarget);
-    CString &Trim(LPCWSTR pszTargets);
-    CString &TrimLeft();
-    CString &TrimLeft(wchar_t chTarget);
-    CString &TrimLeft(LPCWSTR pszTargets);
-    CString &TrimRight();
-    CString &TrimRight(wchar_t chTarget);
-    CString &TrimRight(LPCWSTR pszTargets);
+    CString& Trim();
+    CString& Trim(wchar_t chTarget);
+    CString& Trim(LPCWSTR pszTargets);
+    CString& TrimLeft();
+    CString& TrimLeft(wchar_t chTarget);
+    CString& TrimLeft(LPCWSTR pszTargets);
+    CString& TrimRight();
+    CString& TrimRight(wchar_t chTarget);
+    CString& TrimRight(LPCWSTR pszTargets);
     // The next token after iStart delimited by any of pszTokens; iStart moves past it and
     // becomes -1 (with an empty result) when no token is left.
-    CString Tokenize(LPCWSTR pszTokens, int &iStart) const;
+    CString Tokenize(LPCWSTR pszTokens, int& iStart) const;
 
     // Replaces the text with string resource nID of the resource module; FALSE (text
     // unchanged) when there is no such string.
@@ -114,23 +114,23 @@ private:
 
 typedef CString CStringW;
 
-CString operator+(const CString &a, const CString &b);
-CString operator+(const CString &a, LPCWSTR b);
-CString operator+(LPCWSTR a, const CString &b);
-CString operator+(const CString &a, wchar_t b);
-CString operator+(wchar_t a, const CString &b);
+CString operator+(const CString& a, const CString& b);
+CString operator+(const CString& a, LPCWSTR b);
+CString operator+(LPCWSTR a, const CString& b);
+CString operator+(const CString& a, wchar_t b);
+CString operator+(wchar_t a, const CString& b);
 
-bool operator==(const CString &a, const CString &b);
-bool operator==(const CString &a, LPCWSTR b);
-bool operator==(LPCWSTR a, const CString &b);
-bool operator!=(const CString &a, const CString &b);
-bool operator!=(const CString &a, LPCWSTR b);
-bool operator!=(LPCWSTR a, const CString &b);
-bool operator<(const CString &a, const CString &b);
-bool operator<(const CString &a, LPCWSTR b);
-bool operator<(LPCWSTR a, const CString &b);
-bool operator>(const CString &a, const CString &b);
-bool operator>(const CString &a, LPCWSTR b);
-bool operator>(LPCWSTR a, const CString &b);
-bool operator<=(const CString &a, const CString &b);
-bool operator>=(const CString &a, const CString &b);
+bool operator==(const CString& a, const CString& b);
+bool operator==(const CString& a, LPCWSTR b);
+bool operator==(LPCWSTR a, const CString& b);
+bool operator!=(const CString& a, const CString& b);
+bool operator!=(const CString& a, LPCWSTR b);
+bool operator!=(LPCWSTR a, const CString& b);
+bool operator<(const CString& a, const CString& b);
+bool operator<(const CString& a, LPCWSTR b);
+bool operator<(LPCWSTR a, const CString& b);
+bool operator>(const CString& a, const CString& b);
+bool operator>(const CString& a, LPCWSTR b);
+bool operator>(LPCWSTR a, const CString& b);
+bool operator<=(const CString& a, const CString& b);
+bool operator>=(const CString& a, const CString& b);

@@ -18,8 +18,14 @@
 class CSize : public tagSIZE {
 public:
     CSize() { cx = cy = 0; }
-    CSize(int initCX, int initCY) { cx = initCX; cy = initCY; }
-    CSize(SIZE s) { cx = s.cx; cy = s.cy; }
+    CSize(int initCX, int initCY) {
+        cx = initCX;
+        cy = initCY;
+    }
+    CSize(SIZE s) {
+        cx = s.cx;
+        cy = s.cy;
+    }
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
 };
@@ -27,11 +33,23 @@ public:
 class CPoint : public tagPOINT {
 public:
     CPoint() { x = y = 0; }
-    CPoint(int initX, int initY) { x = initX; y = initY; }
-    CPoint(POINT p) { x = p.x; y = p.y; }
+    CPoint(int initX, int initY) {
+        x = initX;
+        y = initY;
+    }
+    CPoint(POINT p) {
+        x = p.x;
+        y = p.y;
+    }
     // A packed lParam: x in the low word, y in the high word, both signed.
-    explicit CPoint(LPARAM dwPoint) { x = (short)LOWORD(dwPoint); y = (short)HIWORD(dwPoint); }
-    void Offset(int dx, int dy) { x += dx; y += dy; }
+    explicit CPoint(LPARAM dwPoint) {
+        x = (short)LOWORD(dwPoint);
+        y = (short)HIWORD(dwPoint);
+    }
+    void Offset(int dx, int dy) {
+        x += dx;
+        y += dy;
+    }
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
     CPoint operator+(SIZE s) const { return CPoint(x + s.cx, y + s.cy); }
@@ -43,31 +61,66 @@ public:
 class CRect : public tagRECT {
 public:
     CRect() { left = top = right = bottom = 0; }
-    CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
-    CRect(const RECT &r) { left = r.left; top = r.top; right = r.right; bottom = r.bottom; }
-    CRect(LPCRECT r) { left = r->left; top = r->top; right = r->right; bottom = r->bottom; }
-    CRect(POINT p, SIZE s) { left = p.x; top = p.y; right = p.x + s.cx; bottom = p.y + s.cy; }
+    CRect(int l, int t, int r, int b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
+    CRect(const RECT& r) {
+        left = r.left;
+        top = r.top;
+        right = r.right;
+        bottom = r.bottom;
+    }
+    CRect(LPCRECT r) {
+        left = r->left;
+        top = r->top;
+        right = r->right;
+        bottom = r->bottom;
+    }
+    CRect(POINT p, SIZE s) {
+        left = p.x;
+        top = p.y;
+        right = p.x + s.cx;
+        bottom = p.y + s.cy;
+    }
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     CSize Size() const { return CSize(Width(), Height()); }
-    CPoint &TopLeft() { return *reinterpret_cast<CPoint *>(this); }
-    CPoint &BottomRight() { return *reinterpret_cast<CPoint *>(&right); }
+    CPoint& TopLeft() { return *reinterpret_cast<CPoint*>(this); }
+    CPoint& BottomRight() { return *reinterpret_cast<CPoint*>(&right); }
     CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
     bool IsRectEmpty() const { return right <= left || bottom <= top; }
     bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-    void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(int l, int t, int r, int b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetRectEmpty() { left = top = right = bottom = 0; }
-    void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void OffsetRect(int dx, int dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     void OffsetRect(POINT p) { OffsetRect(p.x, p.y); }
-    void InflateRect(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
+    void InflateRect(int dx, int dy) {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+    }
     void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
     void MoveToXY(int x, int y) { OffsetRect(x - left, y - top); }
     BOOL IntersectRect(LPCRECT a, LPCRECT b) { return ::IntersectRect(this, a, b); }
     BOOL UnionRect(LPCRECT a, LPCRECT b) { return ::UnionRect(this, a, b); }
     void NormalizeRect();
-    bool operator==(const RECT &r) const { return ::EqualRect(this, &r) != 0; }
-    bool operator!=(const RECT &r) const { return !(*this == r); }
+    bool operator==(const RECT& r) const { return ::EqualRect(this, &r) != 0; }
+    bool operator!=(const RECT& r) const { return !(*this == r); }
     operator LPRECT() { return this; }
     operator LPCRECT() const { return this; }
 };
@@ -81,8 +134,8 @@ class CMenu;
 // One entry: which message (and for WM_COMMAND which notification and id range) it
 // takes, and the adapter that unpacks the parameters for the member function. The
 // adapter returns FALSE when it did not handle the message (reflection that declined).
-typedef BOOL (*AFX_PMSG_THUNK)(CCmdTarget *target, UINT message, WPARAM wParam, LPARAM lParam,
-                                LRESULT *pResult);
+typedef BOOL (*AFX_PMSG_THUNK)(CCmdTarget* target, UINT message, WPARAM wParam, LPARAM lParam,
+                               LRESULT* pResult);
 struct AFX_MSGMAP_ENTRY {
     UINT nMessage;
     UINT nCode;
@@ -91,8 +144,8 @@ struct AFX_MSGMAP_ENTRY {
     AFX_PMSG_THUNK pfn;
 };
 struct AFX_MSGMAP {
-    const AFX_MSGMAP *(*pfnGetBaseMap)();
-    const AFX_MSGMAP_ENTRY *lpEntries;
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
 // Reflected messages reach the control's own map at WM_REFLECT_BASE + message.
@@ -107,30 +160,36 @@ struct AFX_MSGMAP {
 
 #define DECLARE_MESSAGE_MAP()                            \
 protected:                                               \
-    static const AFX_MSGMAP *PASCAL GetThisMessageMap(); \
-    virtual const AFX_MSGMAP *GetMessageMap() const;     \
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap(); \
+    virtual const AFX_MSGMAP* GetMessageMap() const;     \
     friend struct AfxMessageMapAccess;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
-    const AFX_MSGMAP *theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP *PASCAL theClass::GetThisMessageMap() {                           \
-        typedef theClass ThisClass;                                                   \
-        typedef baseClass TheBaseClass;                                               \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)               \
+    const AFX_MSGMAP* theClass::GetMessageMap() const {      \
+        return GetThisMessageMap();                          \
+    }                                                        \
+    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() { \
+        typedef theClass ThisClass;                          \
+        typedef baseClass TheBaseClass;                      \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                                  \
-    {0, 0, 0, 0, nullptr}                                                                  \
-    }                                                                                      \
-    ;                                                                                      \
+#define END_MESSAGE_MAP()                                                                     \
+    { 0, 0, 0, 0, nullptr }                                                                   \
+    }                                                                                         \
+    ;                                                                                         \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, _messageEntries}; \
-    return &messageMap;                                                                    \
+    return &messageMap;                                                                       \
     }
 
-#define AFX_THUNK(body)                                                                         \
-    [](CCmdTarget * _t, UINT _msg, WPARAM _w, LPARAM _l, LRESULT * _r) -> BOOL {                 \
-        ThisClass *_p = static_cast<ThisClass *>(_t);                                           \
-        (void)_p; (void)_msg; (void)_w; (void)_l; (void)_r;                                     \
-        body;                                                                                   \
-        return TRUE;                                                                            \
+#define AFX_THUNK(body)                                                        \
+    [](CCmdTarget* _t, UINT _msg, WPARAM _w, LPARAM _l, LRESULT* _r) -> BOOL { \
+        ThisClass* _p = static_cast<ThisClass*>(_t);                           \
+        (void)_p;                                                              \
+        (void)_msg;                                                            \
+        (void)_w;                                                              \
+        (void)_l;                                                              \
+        (void)_r;                                                              \
+        body;                                                                  \
+        return TRUE;                                                           \
     }
 #define AFX_MSG_ENTRY(msg, body) {msg, 0, 0, 0, AFX_THUNK(body)},
 #define AFX_POINT_L CPoint((short)LOWORD(_l), (short)HIWORD(_l))
@@ -149,7 +208,8 @@ protected:                                               \
 #define ON_WM_SIZE() AFX_MSG_ENTRY(WM_SIZE, _p->OnSize((UINT)_w, (short)LOWORD(_l), (short)HIWORD(_l)))
 #define ON_WM_MOVE() AFX_MSG_ENTRY(WM_MOVE, _p->OnMove((short)LOWORD(_l), (short)HIWORD(_l)))
 #define ON_WM_SHOWWINDOW() AFX_MSG_ENTRY(WM_SHOWWINDOW, _p->OnShowWindow((BOOL)_w, (UINT)_l))
-#define ON_WM_SETFOCUS() AFX_MSG_ENTRY(WM_SETFOCUS, _p->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(_w))))
+#define ON_WM_SETFOCUS() \
+    AFX_MSG_ENTRY(WM_SETFOCUS, _p->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(_w))))
 #define ON_WM_KILLFOCUS() \
     AFX_MSG_ENTRY(WM_KILLFOCUS, _p->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(_w))))
 #define ON_WM_MOUSEMOVE() AFX_MSG_ENTRY(WM_MOUSEMOVE, _p->OnMouseMove((UINT)_w, AFX_POINT_L))
@@ -162,7 +222,7 @@ protected:                                               \
 #define ON_WM_MOUSELEAVE() AFX_MSG_ENTRY(WM_MOUSELEAVE, _p->OnMouseLeave())
 #define ON_WM_NCLBUTTONDOWN() AFX_MSG_ENTRY(WM_NCLBUTTONDOWN, _p->OnNcLButtonDown((UINT)_w, AFX_POINT_L))
 #define ON_WM_NCHITTEST() AFX_MSG_ENTRY(WM_NCHITTEST, *_r = _p->OnNcHitTest(AFX_POINT_L))
-#define ON_WM_SETCURSOR()                                                                              \
+#define ON_WM_SETCURSOR()                                                                           \
     AFX_MSG_ENTRY(WM_SETCURSOR, *_r = _p->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(_w)), \
                                                       (short)LOWORD(_l), HIWORD(_l)))
 #define ON_WM_KEYDOWN() AFX_MSG_ENTRY(WM_KEYDOWN, _p->OnKeyDown((UINT)_w, LOWORD(_l), HIWORD(_l)))
@@ -171,22 +231,23 @@ protected:                                               \
 #define ON_WM_DRAWITEM() \
     AFX_MSG_ENTRY(WM_DRAWITEM, _p->OnDrawItem((int)_w, reinterpret_cast<LPDRAWITEMSTRUCT>(_l)))
 #define ON_WM_WINDOWPOSCHANGED() \
-    AFX_MSG_ENTRY(WM_WINDOWPOSCHANGED, _p->OnWindowPosChanged(reinterpret_cast<WINDOWPOS *>(_l)))
-#define ON_WM_ACTIVATE()                                                                    \
+    AFX_MSG_ENTRY(WM_WINDOWPOSCHANGED, _p->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(_l)))
+#define ON_WM_ACTIVATE()                                                                                \
     AFX_MSG_ENTRY(WM_ACTIVATE, _p->OnActivate(LOWORD(_w), CWnd::FromHandle(reinterpret_cast<HWND>(_l)), \
                                               (BOOL)HIWORD(_w)))
 // WM_CTLCOLORxxx arrive at the parent as WM_CTLCOLOR with the control kind.
-#define ON_WM_CTLCOLOR()                                                                             \
-    AFX_MSG_ENTRY(WM_CTLCOLOR, *_r = reinterpret_cast<LRESULT>(_p->OnCtlColor(                       \
-                                   CDC::FromHandle(reinterpret_cast<HDC>(_w)),                       \
+#define ON_WM_CTLCOLOR()                                                       \
+    AFX_MSG_ENTRY(WM_CTLCOLOR, *_r = reinterpret_cast<LRESULT>(_p->OnCtlColor( \
+                                   CDC::FromHandle(reinterpret_cast<HDC>(_w)), \
                                    CWnd::FromHandle(reinterpret_cast<HWND>(_l)), _msg - WM_CTLCOLORMSGBOX)))
 // The control answers its parent's colour request itself; a null brush lets the parent answer.
-#define ON_WM_CTLCOLOR_REFLECT()                                                                            \
-    {WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, [](CCmdTarget *_t, UINT _msg, WPARAM _w, LPARAM, LRESULT *_r) -> BOOL { \
-         HBRUSH b = static_cast<ThisClass *>(_t)->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(_w)),          \
-                                                          _msg - WM_CTLCOLORMSGBOX);                             \
-         *_r = reinterpret_cast<LRESULT>(b);                                                                     \
-         return b != nullptr;                                                                                    \
+#define ON_WM_CTLCOLOR_REFLECT()                                                                      \
+    {WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0,                                                          \
+     [](CCmdTarget* _t, UINT _msg, WPARAM _w, LPARAM, LRESULT* _r) -> BOOL {                          \
+         HBRUSH b = static_cast<ThisClass*>(_t)->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(_w)), \
+                                                          _msg - WM_CTLCOLORMSGBOX);                  \
+         *_r = reinterpret_cast<LRESULT>(b);                                                          \
+         return b != nullptr;                                                                         \
      }},
 
 #define ON_MESSAGE(message, memberFxn) AFX_MSG_ENTRY(message, *_r = (_p->*(memberFxn))(_w, _l))
@@ -210,30 +271,30 @@ public:
     // Looks `lookup` up in this object's maps, most derived first, and runs the entry with
     // the message as sent. TRUE when a handler took it.
     BOOL DispatchMsg(UINT lookup, UINT message, UINT nCode, UINT nID, WPARAM wParam, LPARAM lParam,
-                     LRESULT *pResult);
+                     LRESULT* pResult);
 
 protected:
-    static const AFX_MSGMAP *PASCAL GetThisMessageMap();
-    virtual const AFX_MSGMAP *GetMessageMap() const;
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap();
+    virtual const AFX_MSGMAP* GetMessageMap() const;
 };
 
 // ---- Data exchange ----
 class CDataExchange {
 public:
-    CDataExchange(CWnd *pDlgWnd, BOOL bSaveAndValidate);
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
     // The control's window; a missing control is a template and code mismatch: reported
     // and the exchange fails (Fail throws as the framework does).
     HWND PrepareCtrl(int nIDC);
     HWND PrepareEditCtrl(int nIDC);
     [[noreturn]] void Fail();
     BOOL m_bSaveAndValidate;
-    CWnd *m_pDlgWnd;
+    CWnd* m_pDlgWnd;
 };
 
 class CUserException : public CException {};
 
-void AFXAPI DDX_Control(CDataExchange *pDX, int nIDC, CWnd &rControl);
-void AFXAPI DDX_Text(CDataExchange *pDX, int nIDC, CString &value);
+void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 
 // ---- Windows ----
 class CWnd : public CCmdTarget {
@@ -253,17 +314,17 @@ public:
     operator HWND() const { return m_hWnd; }
     HWND GetSafeHwnd() const { return m_hWnd; }
     // The object attached to hWnd, or a temporary one that lives until the window is destroyed.
-    static CWnd *PASCAL FromHandle(HWND hWnd);
-    static CWnd *PASCAL FromHandlePermanent(HWND hWnd);
+    static CWnd* PASCAL FromHandle(HWND hWnd);
+    static CWnd* PASCAL FromHandlePermanent(HWND hWnd);
     BOOL Attach(HWND hWndNew);
     HWND Detach();
     // Routes the window's messages through this object (PreSubclassWindow runs first).
     BOOL SubclassWindow(HWND hWnd);
-    BOOL SubclassDlgItem(UINT nID, CWnd *pParent);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
 
-    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT &rect,
-                        CWnd *pParentWnd, UINT nID, void *pContext = nullptr);
+    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
     virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                           int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
                           LPVOID lpParam = nullptr);
@@ -284,45 +345,45 @@ public:
     BOOL IsZoomed() const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
-    BOOL SetWindowPos(const CWnd *pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
-    BOOL GetWindowPlacement(WINDOWPLACEMENT *lpwndpl) const;
-    BOOL SetWindowPlacement(const WINDOWPLACEMENT *lpwndpl);
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
     void GetWindowRect(LPRECT lpRect) const;
     void GetClientRect(LPRECT lpRect) const;
     void ClientToScreen(LPPOINT lpPoint) const;
     void ClientToScreen(LPRECT lpRect) const;
     void ScreenToClient(LPPOINT lpPoint) const;
     void ScreenToClient(LPRECT lpRect) const;
-    void MapWindowPoints(CWnd *pwndTo, LPPOINT lpPoint, UINT nCount) const;
-    void MapWindowPoints(CWnd *pwndTo, LPRECT lpRect) const;
-    void CenterWindow(CWnd *pAlternateOwner = nullptr);
+    void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const;
+    void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const;
+    void CenterWindow(CWnd* pAlternateOwner = nullptr);
     BOOL SetForegroundWindow();
-    CWnd *SetFocus();
-    static CWnd *PASCAL GetFocus();
-    static CWnd *PASCAL GetForegroundWindow();
-    CWnd *SetCapture();
+    CWnd* SetFocus();
+    static CWnd* PASCAL GetFocus();
+    static CWnd* PASCAL GetForegroundWindow();
+    CWnd* SetCapture();
     BOOL BringWindowToTop();
 
     // Text, icons, fonts.
     void SetWindowText(LPCTSTR lpszString);
     int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
-    void GetWindowText(CString &rString) const;
+    void GetWindowText(CString& rString) const;
     int GetWindowTextLength() const;
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
     HICON GetIcon(BOOL bBigIcon) const;
-    void SetFont(class CFont *pFont, BOOL bRedraw = TRUE);
-    class CFont *GetFont() const;
+    void SetFont(class CFont* pFont, BOOL bRedraw = TRUE);
+    class CFont* GetFont() const;
 
     // Relatives.
-    CWnd *GetDlgItem(int nID) const;
+    CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
     int SetDlgCtrlID(int nID);
-    CWnd *GetParent() const;
-    CWnd *GetOwner() const;
-    CWnd *GetTopLevelParent() const;
-    CWnd *GetWindow(UINT nCmd) const;
+    CWnd* GetParent() const;
+    CWnd* GetOwner() const;
+    CWnd* GetTopLevelParent() const;
+    CWnd* GetWindow(UINT nCmd) const;
     void SetDlgItemText(int nID, LPCTSTR lpszString);
-    int GetDlgItemText(int nID, CString &rString) const;
+    int GetDlgItemText(int nID, CString& rString) const;
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Painting.
@@ -330,47 +391,48 @@ public:
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void ValidateRect(LPCRECT lpRect);
     void UpdateWindow();
-    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void *prgnUpdate = nullptr,
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-    CDC *GetDC();
-    int ReleaseDC(CDC *pDC);
+    CDC* GetDC();
+    int ReleaseDC(CDC* pDC);
 
     // Messages and timers.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void(CALLBACK *lpfnTimer)(HWND, UINT, UINT_PTR, DWORD));
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse,
+                      void(CALLBACK* lpfnTimer)(HWND, UINT, UINT_PTR, DWORD));
     BOOL KillTimer(UINT_PTR nIDEvent);
-    CMenu *GetSystemMenu(BOOL bRevert) const;
+    CMenu* GetSystemMenu(BOOL bRevert) const;
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
     // The message being handled (for Default()).
-    static const MSG *PASCAL GetCurrentMessage();
+    static const MSG* PASCAL GetCurrentMessage();
 
     // Modal loops (dialogs use these). MLF_SHOWONIDLE shows a hidden window once the
     // loop has run its pending work.
     enum { MLF_NOIDLEMSG = 0x0001, MLF_NOKICKIDLE = 0x0002, MLF_SHOWONIDLE = 0x0004 };
     int RunModalLoop(DWORD dwFlags = 0);
-    static bool ModalDone(void *pWnd);
-    static void ModalShowIdle(void *pWnd);
+    static bool ModalDone(void* pWnd);
+    static void ModalShowIdle(void* pWnd);
     virtual BOOL ContinueModal();
     virtual void EndModalLoop(int nResult);
 
     // Overridables.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
-    virtual BOOL PreTranslateMessage(MSG *pMsg);
-    virtual BOOL PreCreateWindow(CREATESTRUCT &cs);
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual void PreSubclassWindow();
     virtual void PostNcDestroy();
-    virtual void DoDataExchange(CDataExchange *pDX);
+    virtual void DoDataExchange(CDataExchange* pDX);
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     // Runs the window's previous procedure with the current message.
     LRESULT Default();
-    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // Walks PreTranslateMessage from the target window up to hWndStop.
-    static BOOL PASCAL WalkPreTranslateTree(HWND hWndStop, MSG *pMsg);
+    static BOOL PASCAL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
 
     // Default handlers: each runs Default() (the previous procedure's behaviour).
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -378,15 +440,15 @@ public:
     afx_msg void OnNcDestroy();
     afx_msg void OnClose();
     afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC *pDC);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnMove(int x, int y);
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
-    afx_msg void OnSetFocus(CWnd *pOldWnd);
-    afx_msg void OnKillFocus(CWnd *pNewWnd);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
@@ -397,29 +459,29 @@ public:
     afx_msg void OnMouseLeave();
     afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
     afx_msg LRESULT OnNcHitTest(CPoint point);
-    afx_msg BOOL OnSetCursor(CWnd *pWnd, UINT nHitTest, UINT message);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
-    afx_msg void OnWindowPosChanged(WINDOWPOS *lpwndpos);
-    afx_msg void OnActivate(UINT nState, CWnd *pWndOther, BOOL bMinimized);
-    afx_msg HBRUSH OnCtlColor(CDC *pDC, CWnd *pWnd, UINT nCtlColor);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+    afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
 protected:
-    static const AFX_MSGMAP *PASCAL GetThisMessageMap();
-    const AFX_MSGMAP *GetMessageMap() const override;
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap();
+    const AFX_MSGMAP* GetMessageMap() const override;
     friend struct AfxMessageMapAccess;
 
     // Modal-loop state: WF_CONTINUEMODAL while RunModalLoop runs.
     enum { WF_CONTINUEMODAL = 0x0001, WF_MODALLOOP = 0x0002 };
     UINT m_nFlags;
     int m_nModalResult;
-    void *m_pModalLoop;  // the Qt event loop of RunModalLoop
+    void* m_pModalLoop;  // the Qt event loop of RunModalLoop
 
 private:
-    CWnd(const CWnd &) = delete;
-    CWnd &operator=(const CWnd &) = delete;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
 };
 
@@ -430,8 +492,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 class CDialog : public CWnd {
 public:
     CDialog();
-    explicit CDialog(UINT nIDTemplate, CWnd *pParentWnd = nullptr);
-    explicit CDialog(LPCTSTR lpszTemplateName, CWnd *pParentWnd = nullptr);
+    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    explicit CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
 
     // Creates the dialog from its template, disables its owner and runs the modal loop
@@ -439,37 +501,37 @@ public:
     // or the quit message ended the loop.
     virtual INT_PTR DoModal();
     // A modeless dialog from a template; the child-style templates embed it in pParentWnd.
-    virtual BOOL Create(UINT nIDTemplate, CWnd *pParentWnd = nullptr);
-    BOOL Create(LPCTSTR lpszTemplateName, CWnd *pParentWnd = nullptr);
+    virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    BOOL Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
-    BOOL PreTranslateMessage(MSG *pMsg) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void NextDlgCtrl() const;
     void PrevDlgCtrl() const;
-    void GotoDlgCtrl(CWnd *pWndCtrl);
+    void GotoDlgCtrl(CWnd* pWndCtrl);
     void SetDefID(UINT nID);
     DWORD GetDefID() const;
     void MapDialogRect(LPRECT lpRect) const;
 
     LPCTSTR m_lpszTemplateName;
     UINT m_nIDHelp;
-    CWnd *m_pParentWnd;
+    CWnd* m_pParentWnd;
 
 protected:
     afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
     afx_msg void OnOKCommand();
     afx_msg void OnCancelCommand();
     DECLARE_MESSAGE_MAP()
-    BOOL CreateFromTemplate(CWnd *pParent);
+    BOOL CreateFromTemplate(CWnd* pParent);
 };
 
 // ---- Controls ----
 class CButton : public CWnd {
 public:
     CButton() = default;
-    BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
+    BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     UINT GetState() const;
     void SetState(BOOL bHighlight);
     int GetCheck() const;
@@ -478,13 +540,13 @@ public:
     void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE);
     // Owner-drawn buttons (BS_OWNERDRAW) are painted by this, reflected from the parent.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CStatic : public CWnd {
 public:
     CStatic() = default;
-    BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID = 0xffff);
+    BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
     HICON SetIcon(HICON hIcon);
     HICON GetIcon() const;
     HBITMAP SetBitmap(HBITMAP hBitmap);
@@ -494,9 +556,9 @@ public:
 class CEdit : public CWnd {
 public:
     CEdit() = default;
-    BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
-    void GetSel(int &nStartChar, int &nEndChar) const;
+    void GetSel(int& nStartChar, int& nEndChar) const;
     void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE);
     BOOL SetReadOnly(BOOL bReadOnly = TRUE);
     void LimitText(int nChars = 0);
@@ -511,10 +573,10 @@ public:
 class CProgressCtrl : public CWnd {
 public:
     CProgressCtrl() = default;
-    BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange(short nLower, short nUpper);
     void SetRange32(int nLower, int nUpper);
-    void GetRange(int &nLower, int &nUpper) const;
+    void GetRange(int& nLower, int& nUpper) const;
     int GetPos() const;
     int SetPos(int nPos);
     int OffsetPos(int nPos);
@@ -530,7 +592,7 @@ public:
     HGDIOBJ m_hObject;
     operator HGDIOBJ() const { return m_hObject; }
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
-    static CGdiObject *PASCAL FromHandle(HGDIOBJ hObject);
+    static CGdiObject* PASCAL FromHandle(HGDIOBJ hObject);
     BOOL Attach(HGDIOBJ hObject);
     HGDIOBJ Detach();
     BOOL DeleteObject();
@@ -538,18 +600,18 @@ public:
     int GetObject(int nCount, LPVOID lpObject) const;
 
 private:
-    CGdiObject(const CGdiObject &) = delete;
-    CGdiObject &operator=(const CGdiObject &) = delete;
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
 };
 
 class CBitmap : public CGdiObject {
 public:
-    static CBitmap *PASCAL FromHandle(HBITMAP hBitmap);
+    static CBitmap* PASCAL FromHandle(HBITMAP hBitmap);
     BOOL LoadBitmap(UINT nIDResource);
     BOOL LoadBitmap(LPCTSTR lpszResourceName);
-    BOOL CreateCompatibleBitmap(CDC *pDC, int nWidth, int nHeight);
-    BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void *lpBits);
-    int GetBitmap(BITMAP *pBitMap);
+    BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+    BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
+    int GetBitmap(BITMAP* pBitMap);
     CSize GetBitmapDimension() const;
     operator HBITMAP() const { return (HBITMAP)GetSafeHandle(); }
 };
@@ -558,7 +620,7 @@ class CBrush : public CGdiObject {
 public:
     CBrush() = default;
     explicit CBrush(COLORREF crColor);
-    static CBrush *PASCAL FromHandle(HBRUSH hBrush);
+    static CBrush* PASCAL FromHandle(HBRUSH hBrush);
     BOOL CreateSolidBrush(COLORREF crColor);
     BOOL CreateSysColorBrush(int nIndex);
     operator HBRUSH() const { return (HBRUSH)GetSafeHandle(); }
@@ -574,13 +636,13 @@ public:
 
 class CFont : public CGdiObject {
 public:
-    static CFont *PASCAL FromHandle(HFONT hFont);
-    BOOL CreateFontIndirect(const LOGFONT *lpLogFont);
-    BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC *pDC = nullptr);
+    static CFont* PASCAL FromHandle(HFONT hFont);
+    BOOL CreateFontIndirect(const LOGFONT* lpLogFont);
+    BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC = nullptr);
     BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
                     BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
                     BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename);
-    int GetLogFont(LOGFONT *pLogFont);
+    int GetLogFont(LOGFONT* pLogFont);
     operator HFONT() const { return (HFONT)GetSafeHandle(); }
 };
 
@@ -593,17 +655,17 @@ public:
     operator HDC() const { return m_hDC; }
     HDC GetSafeHdc() const { return m_hDC; }
     // A temporary wrapper that lives until the context is deleted or released.
-    static CDC *PASCAL FromHandle(HDC hDC);
+    static CDC* PASCAL FromHandle(HDC hDC);
     BOOL Attach(HDC hDC);
     HDC Detach();
-    BOOL CreateCompatibleDC(CDC *pDC);
+    BOOL CreateCompatibleDC(CDC* pDC);
     BOOL DeleteDC();
 
-    CGdiObject *SelectStockObject(int nIndex);
-    CBitmap *SelectObject(CBitmap *pBitmap);
-    CBrush *SelectObject(CBrush *pBrush);
-    CPen *SelectObject(CPen *pPen);
-    CFont *SelectObject(CFont *pFont);
+    CGdiObject* SelectStockObject(int nIndex);
+    CBitmap* SelectObject(CBitmap* pBitmap);
+    CBrush* SelectObject(CBrush* pBrush);
+    CPen* SelectObject(CPen* pPen);
+    CFont* SelectObject(CFont* pFont);
     HGDIOBJ SelectObject(HGDIOBJ hObject);
     virtual int SaveDC();
     virtual BOOL RestoreDC(int nSavedDC);
@@ -619,13 +681,13 @@ public:
     int IntersectClipRect(int x1, int y1, int x2, int y2);
     int GetClipBox(LPRECT lpRect) const;
 
-    BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC *pSrcDC, int xSrc, int ySrc, DWORD dwRop);
-    BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC *pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+    BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
+    BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                     int nSrcHeight, DWORD dwRop);
-    void FillRect(LPCRECT lpRect, CBrush *pBrush);
+    void FillRect(LPCRECT lpRect, CBrush* pBrush);
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
-    void FrameRect(LPCRECT lpRect, CBrush *pBrush);
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush);
     BOOL Rectangle(int x1, int y1, int x2, int y2);
     BOOL Rectangle(LPCRECT lpRect);
     BOOL Ellipse(int x1, int y1, int x2, int y2);
@@ -634,25 +696,25 @@ public:
     COLORREF SetPixel(int x, int y, COLORREF crColor);
     COLORREF GetPixel(int x, int y) const;
     BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
-    BOOL TextOut(int x, int y, const CString &str);
+    BOOL TextOut(int x, int y, const CString& str);
     int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
-    int DrawText(const CString &str, LPRECT lpRect, UINT nFormat);
+    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat);
     CSize GetTextExtent(LPCTSTR lpszString, int nCount) const;
-    CSize GetTextExtent(const CString &str) const;
+    CSize GetTextExtent(const CString& str) const;
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon);
     void DrawFocusRect(LPCRECT lpRect);
     void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
 
 private:
-    CDC(const CDC &) = delete;
-    CDC &operator=(const CDC &) = delete;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
 };
 
 // The context of one WM_PAINT: BeginPaint in the constructor, EndPaint in the destructor.
 class CPaintDC : public CDC {
 public:
-    explicit CPaintDC(CWnd *pWnd);
+    explicit CPaintDC(CWnd* pWnd);
     ~CPaintDC() override;
     PAINTSTRUCT m_ps;
 
@@ -662,7 +724,7 @@ protected:
 
 class CClientDC : public CDC {
 public:
-    explicit CClientDC(CWnd *pWnd);
+    explicit CClientDC(CWnd* pWnd);
     ~CClientDC() override;
 
 protected:
@@ -671,7 +733,7 @@ protected:
 
 class CWindowDC : public CDC {
 public:
-    explicit CWindowDC(CWnd *pWnd);
+    explicit CWindowDC(CWnd* pWnd);
     ~CWindowDC() override;
 
 protected:
@@ -687,7 +749,7 @@ public:
     operator HMENU() const { return m_hMenu; }
     HMENU GetSafeHmenu() const { return m_hMenu; }
     // A temporary wrapper that lives until the menu is destroyed.
-    static CMenu *PASCAL FromHandle(HMENU hMenu);
+    static CMenu* PASCAL FromHandle(HMENU hMenu);
     BOOL Attach(HMENU hMenu);
     HMENU Detach();
     BOOL CreateMenu();
@@ -695,21 +757,21 @@ public:
     BOOL LoadMenu(UINT nIDResource);
     BOOL LoadMenu(LPCTSTR lpszResourceName);
     BOOL DestroyMenu();
-    CMenu *GetSubMenu(int nPos) const;
+    CMenu* GetSubMenu(int nPos) const;
     UINT GetMenuItemCount() const;
     UINT GetMenuItemID(int nPos) const;
-    int GetMenuString(UINT nIDItem, CString &rString, UINT nFlags) const;
+    int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     BOOL DeleteMenu(UINT nPosition, UINT nFlags);
     BOOL RemoveMenu(UINT nPosition, UINT nFlags);
     UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
     UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
-    BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, LPCRECT lpRect = nullptr);
+    BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 
 private:
-    CMenu(const CMenu &) = delete;
-    CMenu &operator=(const CMenu &) = delete;
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
 };
 
 // ---- Application ----
@@ -748,8 +810,8 @@ private:
     CString m_strAppName;
 };
 
-CWinApp *AFXAPI AfxGetApp();
-CWnd *AFXAPI AfxGetMainWnd();
+CWinApp* AFXAPI AfxGetApp();
+CWnd* AFXAPI AfxGetMainWnd();
 // Records that the program hosts controls; the browser control needs it.
 void AFXAPI AfxEnableControlContainer();
 BOOL AFXAPI AfxControlContainerEnabled();

@@ -8,8 +8,8 @@ public:
 
 protected:
     CObject() = default;
-    CObject(const CObject &) = default;
-    CObject &operator=(const CObject &) = default;
+    CObject(const CObject&) = default;
+    CObject& operator=(const CObject&) = default;
 };
 
 // The framework's exception root. Exceptions are thrown as pointers; the catcher calls
@@ -22,7 +22,7 @@ public:
         if (m_bAutoDelete) delete this;
     }
     // Copies a text describing the error, cut to nMaxError-1 characters; FALSE when there is none.
-    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext = nullptr) const;
+    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
 
 protected:
     bool m_bAutoDelete;

@@ -5,7 +5,7 @@
 
 class CWnd;
 
-typedef UINT(__cdecl *AFX_THREADPROC)(LPVOID);
+typedef UINT(__cdecl* AFX_THREADPROC)(LPVOID);
 
 // A thread of the program. Worker threads run m_pfnThreadProc(m_pThreadParams); with
 // m_bAutoDelete (the default) the object deletes itself, closing m_hThread, when the
@@ -32,18 +32,18 @@ public:
     HANDLE m_hThread;
     DWORD m_nThreadID;
     BOOL m_bAutoDelete;
-    CWnd *m_pMainWnd;
+    CWnd* m_pMainWnd;
     AFX_THREADPROC m_pfnThreadProc;
     LPVOID m_pThreadParams;
 
 private:
-    CWinThread(const CWinThread &) = delete;
-    CWinThread &operator=(const CWinThread &) = delete;
+    CWinThread(const CWinThread&) = delete;
+    CWinThread& operator=(const CWinThread&) = delete;
 };
 
 // Starts a worker thread at the given priority; returns its CWinThread (auto-deleting)
 // or null when the thread cannot be started.
-CWinThread *AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
                            int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
                            DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = NULL);
 // Ends the calling worker thread, as its procedure returning nExitCode would.

@@ -38,13 +38,13 @@ typedef size_t SIZE_T;
 typedef float FLOAT;
 typedef void VOID;
 typedef void *PVOID, *LPVOID;
-typedef const void *LPCVOID;
+typedef const void* LPCVOID;
 typedef BOOL *LPBOOL, *PBOOL;
 typedef BYTE *LPBYTE, *PBYTE;
 typedef DWORD *LPDWORD, *PDWORD;
 typedef LONG *PLONG, *LPLONG;
-typedef WORD *LPWORD;
-typedef int *LPINT;
+typedef WORD* LPWORD;
+typedef int* LPINT;
 
 typedef wchar_t WCHAR;
 typedef WCHAR TCHAR;
@@ -61,13 +61,13 @@ typedef LONG HRESULT;
 
 // Kernel objects (files, mutexes, events, threads, processes, tokens, snapshots) share
 // one handle type; every other handle kind is distinct so that mix-ups do not compile.
-typedef void *HANDLE;
+typedef void* HANDLE;
 typedef HANDLE *PHANDLE, *LPHANDLE;
 #define DECLARE_HANDLE(name) \
     struct name##__ {        \
         int unused;          \
     };                       \
-    typedef struct name##__ *name
+    typedef struct name##__* name
 DECLARE_HANDLE(HWND);
 DECLARE_HANDLE(HINSTANCE);
 DECLARE_HANDLE(HICON);
@@ -78,11 +78,11 @@ DECLARE_HANDLE(SC_HANDLE);
 DECLARE_HANDLE(SERVICE_STATUS_HANDLE);
 typedef HINSTANCE HMODULE;
 typedef HICON HCURSOR;
-typedef void *HGDIOBJ;
+typedef void* HGDIOBJ;
 typedef HGDIOBJ HBITMAP, HBRUSH, HPEN, HFONT, HRGN, HPALETTE;
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
-typedef SC_HANDLE *LPSC_HANDLE;
+typedef SC_HANDLE* LPSC_HANDLE;
 
 #ifndef TRUE
 #define TRUE 1
@@ -99,7 +99,8 @@ typedef SC_HANDLE *LPSC_HANDLE;
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
 #define MAKEWORD(a, b) ((WORD)(((BYTE)((DWORD_PTR)(a)&0xff)) | ((WORD)((BYTE)((DWORD_PTR)(b)&0xff))) << 8))
-#define MAKELONG(a, b) ((LONG)(((WORD)((DWORD_PTR)(a)&0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b)&0xffff))) << 16))
+#define MAKELONG(a, b) \
+    ((LONG)(((WORD)((DWORD_PTR)(a)&0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b)&0xffff))) << 16))
 #define LOWORD(l) ((WORD)((DWORD_PTR)(l)&0xffff))
 #define HIWORD(l) ((WORD)((DWORD_PTR)(l) >> 16))
 #define LOBYTE(w) ((BYTE)((DWORD_PTR)(w)&0xff))
@@ -139,7 +140,7 @@ typedef struct tagRECT {
     LONG right;
     LONG bottom;
 } RECT, *PRECT, *LPRECT;
-typedef const RECT *LPCRECT;
+typedef const RECT* LPCRECT;
 
 typedef struct _SECURITY_ATTRIBUTES {
     DWORD nLength;

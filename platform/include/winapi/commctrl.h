@@ -21,7 +21,7 @@ typedef struct tagINITCOMMONCONTROLSEX {
 
 // The built-in classes need no registration; the call checks its argument and records
 // the classes asked for. FALSE with ERROR_INVALID_PARAMETER for a wrong dwSize.
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *picce);
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 void InitCommonControls(void);
 
 #define PROGRESS_CLASS PROGRESS_CLASSW

@@ -10,4 +10,4 @@ typedef int errno_t;
 // sets *pFile, or an errno value with *pFile null (EINVAL for a null argument or a mode
 // the stand-in does not support: only "r", "w", "a", "+" and "b" are).
 // Differs from the platform: the stream takes no part in file sharing modes.
-errno_t fopen_s(FILE **pFile, const char *filename, const char *mode);
+errno_t fopen_s(FILE** pFile, const char* filename, const char* mode);

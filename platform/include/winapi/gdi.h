@@ -206,14 +206,14 @@ int GetClipBox(HDC hdc, LPRECT lprect);
 
 // ---- Objects ----
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
-HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const VOID *lpBits);
+HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const VOID* lpBits);
 HBRUSH CreateSolidBrush(COLORREF color);
-HBRUSH CreateBrushIndirect(const LOGBRUSH *plbrush);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush);
 HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
-HFONT CreateFontIndirectW(const LOGFONTW *lplf);
+HFONT CreateFontIndirectW(const LOGFONTW* lplf);
 HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
-                  DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName);
+                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
+                  DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName);
 #define CreateFontIndirect CreateFontIndirectW
 #define CreateFont CreateFontW
 // Stock objects are never deleted; deleting one succeeds and changes nothing, as on the platform.
@@ -229,12 +229,12 @@ HBRUSH GetSysColorBrush(int nIndex);
 // ---- Drawing ----
 // SRCCOPY copies pixels; a source context with no bitmap of its own copies nothing.
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
-BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
-                int hSrc, DWORD rop);
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                int wSrc, int hSrc, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 // A null or hollow brush fills nothing; a system-colour handle (index + 1) fills with that colour.
-int FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
-int FrameRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
@@ -249,7 +249,7 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
 #define DrawText DrawTextW
 #define GetTextExtentPoint32 GetTextExtentPoint32W
 #define GetTextMetrics GetTextMetricsW
-BOOL DrawFocusRect(HDC hDC, const RECT *lprc);
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
 BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
 #define BDR_RAISEDOUTER 0x0001
 #define BDR_SUNKENOUTER 0x0002

@@ -58,8 +58,8 @@
 // the icon or bitmap resource it shows, as a resource script's ordinal text does.
 // `id` is the control id; -1 (IDC_STATIC) for controls the program never addresses.
 struct ResDialogItem {
-    const wchar_t *className;
-    const wchar_t *text;
+    const wchar_t* className;
+    const wchar_t* text;
     int id;
     DWORD style;
     DWORD exStyle;
@@ -72,11 +72,11 @@ struct ResDialog {
     UINT id;
     DWORD style;
     DWORD exStyle;
-    const wchar_t *caption;
-    const wchar_t *fontName;
+    const wchar_t* caption;
+    const wchar_t* fontName;
     WORD pointSize;
     short x, y, cx, cy;
-    const ResDialogItem *items;
+    const ResDialogItem* items;
     size_t itemCount;
 };
 
@@ -87,19 +87,19 @@ struct ResMenuItem {
     int depth;
     UINT flags;
     UINT id;
-    const wchar_t *text;
+    const wchar_t* text;
 };
 
 struct ResMenu {
     UINT id;
-    const ResMenuItem *items;
+    const ResMenuItem* items;
     size_t itemCount;
 };
 
 // One string-table entry.
 struct ResString {
     UINT id;
-    const wchar_t *text;
+    const wchar_t* text;
 };
 
 // Any resource held as bytes. `type` is an RT_ value or a custom type name such as
@@ -108,28 +108,28 @@ struct ResString {
 // LockResource hands back these bytes as stored (the platform strips a bitmap's file
 // header; nothing in the programs reads raw bitmap resources).
 struct ResBinary {
-    const wchar_t *type;
+    const wchar_t* type;
     UINT id;
-    const unsigned char *begin;
-    const unsigned char *end;
+    const unsigned char* begin;
+    const unsigned char* end;
 };
 
 // Version information (VS_VERSION_INFO). Strings of the StringFileInfo block are name and
 // value pairs such as {L"ProductName", L"Veltro"}.
 struct ResVersionString {
-    const wchar_t *name;
-    const wchar_t *value;
+    const wchar_t* name;
+    const wchar_t* value;
 };
 struct ResVersion {
     WORD fileVersion[4];
     WORD productVersion[4];
-    const ResVersionString *strings;
+    const ResVersionString* strings;
     size_t stringCount;
 };
 
 template <class T>
 struct ResList {
-    const T *items = nullptr;
+    const T* items = nullptr;
     size_t count = 0;
 };
 
@@ -138,7 +138,7 @@ struct ResourceTable {
     ResList<ResMenu> menus;
     ResList<ResString> strings;
     ResList<ResBinary> binaries;
-    const ResVersion *version = nullptr;
+    const ResVersion* version = nullptr;
 };
 
 // Registers a table for the lifetime of the process. Tables registered later are searched
@@ -146,16 +146,17 @@ struct ResourceTable {
 // everything it points to must outlive the process's use of resources (static storage).
 class ResourceTableRegistrar {
 public:
-    explicit ResourceTableRegistrar(const ResourceTable &table);
-    ResourceTableRegistrar(const ResourceTableRegistrar &) = delete;
-    ResourceTableRegistrar &operator=(const ResourceTableRegistrar &) = delete;
+    explicit ResourceTableRegistrar(const ResourceTable& table);
+    ResourceTableRegistrar(const ResourceTableRegistrar&) = delete;
+    ResourceTableRegistrar& operator=(const ResourceTableRegistrar&) = delete;
 };
 
 #define RES_COUNT_OF(a) (sizeof(a) / sizeof((a)[0]))
 #define RES_ITEMS(a) (a), RES_COUNT_OF(a)
-#define RES_LIST(a) {(a), RES_COUNT_OF(a)}
+#define RES_LIST(a) \
+    { (a), RES_COUNT_OF(a) }
 // Declares the bytes of a file embedded by embed_resource_files() under symbol `sym`.
-#define RES_EMBEDDED(sym) \
+#define RES_EMBEDDED(sym)                 \
     extern "C" const unsigned char sym[]; \
     extern "C" const unsigned char sym##_end[]
 #define RES_BYTES(sym) (sym), (sym##_end)

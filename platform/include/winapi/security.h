@@ -15,10 +15,10 @@
 #define TOKEN_ADJUST_DEFAULT 0x0080
 #define TOKEN_ADJUST_SESSIONID 0x0100
 #define TOKEN_READ (STANDARD_RIGHTS_READ | TOKEN_QUERY)
-#define TOKEN_ALL_ACCESS                                                                        \
-    (STANDARD_RIGHTS_REQUIRED | TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_IMPERSONATE |    \
-     TOKEN_QUERY | TOKEN_QUERY_SOURCE | TOKEN_ADJUST_PRIVILEGES | TOKEN_ADJUST_GROUPS |         \
-     TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_SESSIONID)
+#define TOKEN_ALL_ACCESS                                                                                   \
+    (STANDARD_RIGHTS_REQUIRED | TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_IMPERSONATE | TOKEN_QUERY | \
+     TOKEN_QUERY_SOURCE | TOKEN_ADJUST_PRIVILEGES | TOKEN_ADJUST_GROUPS | TOKEN_ADJUST_DEFAULT |           \
+     TOKEN_ADJUST_SESSIONID)
 
 // Opens the token of a process whose handle carries PROCESS_QUERY_INFORMATION (or the pseudo
 // handle of GetCurrentProcess). FALSE with ERROR_ACCESS_DENIED when the handle lacks that right
@@ -33,8 +33,8 @@ BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHa
 // ERROR_PRIVILEGE_NOT_HELD otherwise. The token needs TOKEN_ASSIGN_PRIMARY and TOKEN_DUPLICATE
 // (ERROR_ACCESS_DENIED).
 BOOL CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
-                          LPSECURITY_ATTRIBUTES lpProcessAttributes,
-                          LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
-                          DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
-                          LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+                          LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
+                          BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                          LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
+                          LPPROCESS_INFORMATION lpProcessInformation);
 #define CreateProcessAsUser CreateProcessAsUserW

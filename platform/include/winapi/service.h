@@ -117,10 +117,10 @@ typedef struct _SERVICE_STATUS_PROCESS {
 } SERVICE_STATUS_PROCESS, *LPSERVICE_STATUS_PROCESS;
 typedef int SC_STATUS_TYPE;
 
-typedef void(WINAPI *LPSERVICE_MAIN_FUNCTIONW)(DWORD dwNumServicesArgs, LPWSTR *lpServiceArgVectors);
-typedef void(WINAPI *LPHANDLER_FUNCTION)(DWORD dwControl);
-typedef DWORD(WINAPI *LPHANDLER_FUNCTION_EX)(DWORD dwControl, DWORD dwEventType, LPVOID lpEventData,
-                                              LPVOID lpContext);
+typedef void(WINAPI* LPSERVICE_MAIN_FUNCTIONW)(DWORD dwNumServicesArgs, LPWSTR* lpServiceArgVectors);
+typedef void(WINAPI* LPHANDLER_FUNCTION)(DWORD dwControl);
+typedef DWORD(WINAPI* LPHANDLER_FUNCTION_EX)(DWORD dwControl, DWORD dwEventType, LPVOID lpEventData,
+                                             LPVOID lpContext);
 
 typedef struct _SERVICE_TABLE_ENTRYW {
     LPWSTR lpServiceName;
@@ -137,10 +137,9 @@ SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dw
 // run as the caller's own account are supported (lpServiceStartName null or LocalSystem).
 // ERROR_SERVICE_EXISTS, ERROR_SERVICE_MARKED_FOR_DELETE, ERROR_INVALID_NAME, ERROR_ACCESS_DENIED.
 SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lpDisplayName,
-                         DWORD dwDesiredAccess, DWORD dwServiceType, DWORD dwStartType,
-                         DWORD dwErrorControl, LPCWSTR lpBinaryPathName, LPCWSTR lpLoadOrderGroup,
-                         LPDWORD lpdwTagId, LPCWSTR lpDependencies, LPCWSTR lpServiceStartName,
-                         LPCWSTR lpPassword);
+                         DWORD dwDesiredAccess, DWORD dwServiceType, DWORD dwStartType, DWORD dwErrorControl,
+                         LPCWSTR lpBinaryPathName, LPCWSTR lpLoadOrderGroup, LPDWORD lpdwTagId,
+                         LPCWSTR lpDependencies, LPCWSTR lpServiceStartName, LPCWSTR lpPassword);
 // Null with ERROR_SERVICE_DOES_NOT_EXIST, ERROR_ACCESS_DENIED or ERROR_INVALID_NAME.
 SC_HANDLE OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesiredAccess);
 // Removes the registration; a service that still runs is marked for deletion and goes when it
@@ -148,13 +147,13 @@ SC_HANDLE OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesi
 BOOL DeleteService(SC_HANDLE hService);
 // The current status. A service whose process has ended is reported stopped.
 BOOL QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceStatus);
-BOOL QueryServiceStatusEx(SC_HANDLE hService, SC_STATUS_TYPE InfoLevel, LPBYTE lpBuffer,
-                          DWORD cbBufSize, LPDWORD pcbBytesNeeded);
+BOOL QueryServiceStatusEx(SC_HANDLE hService, SC_STATUS_TYPE InfoLevel, LPBYTE lpBuffer, DWORD cbBufSize,
+                          LPDWORD pcbBytesNeeded);
 // Starts the service's program detached and returns once its dispatcher has connected (the
 // service is then start pending or further). ERROR_SERVICE_ALREADY_RUNNING, ERROR_FILE_NOT_FOUND
 // (no program), ERROR_SERVICE_REQUEST_TIMEOUT (the program ended or did not connect in 30 s),
 // ERROR_SERVICE_MARKED_FOR_DELETE, ERROR_SERVICE_DISABLED.
-BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR *lpServiceArgVectors);
+BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR* lpServiceArgVectors);
 // Delivers a control to the service's handler and returns its status afterwards.
 // ERROR_SERVICE_NOT_ACTIVE (stopped), ERROR_SERVICE_CANNOT_ACCEPT_CTRL (start or stop pending),
 // ERROR_INVALID_SERVICE_CONTROL (the service does not accept it), ERROR_SERVICE_REQUEST_TIMEOUT.
@@ -165,10 +164,10 @@ BOOL CloseServiceHandle(SC_HANDLE hSCObject);
 // the manager, runs the service's main function on a thread of its own, delivers controls to
 // the registered handler on the calling thread and returns TRUE once the service has reported
 // SERVICE_STOPPED. Run from anywhere else it fails with ERROR_FAILED_SERVICE_CONTROLLER_CONNECT.
-BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW *lpServiceStartTable);
+BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable);
 SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerW(LPCWSTR lpServiceName, LPHANDLER_FUNCTION lpHandlerProc);
-SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName, LPHANDLER_FUNCTION_EX lpHandlerProc,
-                                                    LPVOID lpContext);
+SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName,
+                                                    LPHANDLER_FUNCTION_EX lpHandlerProc, LPVOID lpContext);
 BOOL SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpServiceStatus);
 
 #define OpenSCManager OpenSCManagerW

@@ -16,7 +16,7 @@ BOOL SHGetSpecialFolderPathW(HWND hwnd, LPWSTR pszPath, int csidl, BOOL fCreate)
 // Creates the folder and every missing folder above it. Returns ERROR_SUCCESS,
 // ERROR_ALREADY_EXISTS when the folder is there already, ERROR_FILE_EXISTS when a file
 // stands in its place, ERROR_BAD_PATHNAME for a relative path, or the failing step's error.
-int SHCreateDirectoryExW(HWND hwnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES *psa);
+int SHCreateDirectoryExW(HWND hwnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* psa);
 #define SHCreateDirectoryEx SHCreateDirectoryExW
 
 #ifndef ERROR_BAD_PATHNAME

@@ -46,7 +46,7 @@ BOOL ResetEvent(HANDLE hEvent);
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 // Returns WAIT_OBJECT_0 + i (or WAIT_ABANDONED_0 + i) for the lowest signalled index i.
 // Only bWaitAll = FALSE is supported.
-DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);
 
 void Sleep(DWORD dwMilliseconds);
 

@@ -66,29 +66,29 @@ int lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 #endif
 
 // C run-time helpers of the platform's library that glibc lacks.
-int _wcsicmp(const wchar_t *a, const wchar_t *b);
-int _wcsnicmp(const wchar_t *a, const wchar_t *b, size_t n);
-int _stricmp(const char *a, const char *b);
-int _strnicmp(const char *a, const char *b, size_t n);
-wchar_t *_wcslwr(wchar_t *s);
-wchar_t *_wcsupr(wchar_t *s);
-int _wtoi(const wchar_t *s);
-long _wtol(const wchar_t *s);
-__int64 _wtoi64(const wchar_t *s);
-double _wtof(const wchar_t *s);
-__int64 _atoi64(const char *s);
-wchar_t *_itow(int value, wchar_t *buffer, int radix);
-char *_itoa(int value, char *buffer, int radix);
+int _wcsicmp(const wchar_t* a, const wchar_t* b);
+int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n);
+int _stricmp(const char* a, const char* b);
+int _strnicmp(const char* a, const char* b, size_t n);
+wchar_t* _wcslwr(wchar_t* s);
+wchar_t* _wcsupr(wchar_t* s);
+int _wtoi(const wchar_t* s);
+long _wtol(const wchar_t* s);
+__int64 _wtoi64(const wchar_t* s);
+double _wtof(const wchar_t* s);
+__int64 _atoi64(const char* s);
+wchar_t* _itow(int value, wchar_t* buffer, int radix);
+char* _itoa(int value, char* buffer, int radix);
 
 typedef int errno_t;
 // Secure copies: 0 on success; on a null argument or a destination too small the
 // destination becomes empty and the result is EINVAL or ERANGE.
-errno_t wcscpy_s(wchar_t *dest, size_t destSize, const wchar_t *src);
-errno_t wcscat_s(wchar_t *dest, size_t destSize, const wchar_t *src);
-errno_t wcsncpy_s(wchar_t *dest, size_t destSize, const wchar_t *src, size_t count);
-errno_t strcpy_s(char *dest, size_t destSize, const char *src);
-errno_t strcat_s(char *dest, size_t destSize, const char *src);
-errno_t strncpy_s(char *dest, size_t destSize, const char *src, size_t count);
+errno_t wcscpy_s(wchar_t* dest, size_t destSize, const wchar_t* src);
+errno_t wcscat_s(wchar_t* dest, size_t destSize, const wchar_t* src);
+errno_t wcsncpy_s(wchar_t* dest, size_t destSize, const wchar_t* src, size_t count);
+errno_t strcpy_s(char* dest, size_t destSize, const char* src);
+errno_t strcat_s(char* dest, size_t destSize, const char* src);
+errno_t strncpy_s(char* dest, size_t destSize, const char* src, size_t count);
 #ifndef STRUNCATE
 #define STRUNCATE 80
 #endif
@@ -104,10 +104,10 @@ errno_t strncpy_s(char *dest, size_t destSize, const char *src, size_t count);
 // also stop the program), _snwprintf a full buffer without terminator.
 // A text that cannot be formed at all (longer than an int counts) returns -1 with an
 // empty buffer; wsprintfW then returns 0.
-int swprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, ...);
-int vswprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, va_list args);
-int sprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, ...);
-int vsprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, va_list args);
-int _snwprintf(wchar_t *buffer, size_t count, const wchar_t *format, ...);
+int swprintf_s(wchar_t* buffer, size_t sizeOfBuffer, const wchar_t* format, ...);
+int vswprintf_s(wchar_t* buffer, size_t sizeOfBuffer, const wchar_t* format, va_list args);
+int sprintf_s(char* buffer, size_t sizeOfBuffer, const char* format, ...);
+int vsprintf_s(char* buffer, size_t sizeOfBuffer, const char* format, va_list args);
+int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...);
 int wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
 #define wsprintf wsprintfW

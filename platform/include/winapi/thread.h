@@ -2,7 +2,7 @@
 #pragma once
 #include "winapi/basetypes.h"
 
-typedef DWORD(WINAPI *PTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
+typedef DWORD(WINAPI* PTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 
 #define CREATE_SUSPENDED 0x00000004

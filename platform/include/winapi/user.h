@@ -22,10 +22,10 @@
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
 
 // ---- Window procedures and classes ----
-typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef INT_PTR(CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef VOID(CALLBACK *TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
-typedef BOOL(CALLBACK *WNDENUMPROC)(HWND, LPARAM);
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
 typedef struct tagWNDCLASSEXW {
     UINT cbSize;
@@ -233,7 +233,8 @@ typedef struct tagTRACKMOUSEEVENT {
 #define WS_TABSTOP 0x00010000
 #define WS_MINIMIZEBOX 0x00020000
 #define WS_MAXIMIZEBOX 0x00010000
-#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW \
+    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_CHILDWINDOW WS_CHILD
 
@@ -626,7 +627,7 @@ typedef struct tagTRACKMOUSEEVENT {
 #define SPI_GETWORKAREA 0x0030
 
 // ---- Functions: classes and windows ----
-ATOM RegisterClassExW(const WNDCLASSEXW *lpwcx);
+ATOM RegisterClassExW(const WNDCLASSEXW* lpwcx);
 BOOL GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, LPWNDCLASSEXW lpwcx);
 int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 #define RegisterClassEx RegisterClassExW
@@ -636,7 +637,8 @@ int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 // Creates a window of a registered or built-in class ("Button", "Static", "Edit",
 // "msctls_progress32", "#32770"); null with the last-error code on failure.
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                     LPVOID lpParam);
 #define CreateWindowEx CreateWindowExW
 #define CW_USEDEFAULT ((int)0x80000000)
 BOOL DestroyWindow(HWND hWnd);
@@ -652,8 +654,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
-BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT *lpwndpl);
-BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT *lpwndpl);
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
 // The stand-in draws no non-client area: a window's rectangle is its client area placed
 // on the screen (the desktop's window manager adds any frame outside it).
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
@@ -727,8 +729,8 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
-BOOL TranslateMessage(const MSG *lpMsg);
-LRESULT DispatchMessageW(const MSG *lpMsg);
+BOOL TranslateMessage(const MSG* lpMsg);
+LRESULT DispatchMessageW(const MSG* lpMsg);
 #define GetMessage GetMessageW
 #define PeekMessage PeekMessageW
 #define DispatchMessage DispatchMessageW
@@ -742,11 +744,11 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // ---- Painting ----
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
-BOOL EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint);
-BOOL InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase);
-BOOL ValidateRect(HWND hWnd, const RECT *lpRect);
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
 BOOL UpdateWindow(HWND hWnd);
-BOOL RedrawWindow(HWND hWnd, const RECT *lprcUpdate, HRGN hrgnUpdate, UINT flags);
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 // A device context over the window's client area. Drawing through it outside a paint is
 // not shown (the stand-in paints windows only from WM_PAINT); it serves measuring and
@@ -823,7 +825,7 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
 // Shows the menu at the screen point and returns after the user chose or dismissed.
 // Without TPM_RETURNCMD the chosen command is posted to hWnd as WM_COMMAND (WM_SYSCOMMAND
 // for a system menu) and the result is nonzero on success.
-BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT *prcRect);
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
 
 // ---- Message box ----
 // Shown as a Qt message box, modal to the owner; returns IDOK, IDCANCEL, ... or 0.
@@ -838,12 +840,12 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWin
 DWORD GetSysColor(int nIndex);
 BOOL SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
 BOOL SetRectEmpty(LPRECT lprc);
-BOOL CopyRect(LPRECT lprcDst, const RECT *lprcSrc);
+BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc);
 BOOL OffsetRect(LPRECT lprc, int dx, int dy);
 BOOL InflateRect(LPRECT lprc, int dx, int dy);
-BOOL IsRectEmpty(const RECT *lprc);
-BOOL PtInRect(const RECT *lprc, POINT pt);
-BOOL IntersectRect(LPRECT lprcDst, const RECT *lprcSrc1, const RECT *lprcSrc2);
-BOOL UnionRect(LPRECT lprcDst, const RECT *lprcSrc1, const RECT *lprcSrc2);
-BOOL EqualRect(const RECT *lprc1, const RECT *lprc2);
+BOOL IsRectEmpty(const RECT* lprc);
+BOOL PtInRect(const RECT* lprc, POINT pt);
+BOOL IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
+BOOL UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
+BOOL EqualRect(const RECT* lprc1, const RECT* lprc2);
 int MulDiv(int nNumber, int nNumerator, int nDenominator);

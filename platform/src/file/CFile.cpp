@@ -58,10 +58,10 @@ void CFileException::ThrowOsError(LONG lOsError, LPCTSTR lpszFileName) {
     if (lOsError != 0) throw new CFileException(OsErrorToException(lOsError), lOsError, lpszFileName);
 }
 
-BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext) const {
+BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const {
     if (pnHelpContext) *pnHelpContext = 0;
     if (!lpszError || nMaxError == 0) return FALSE;
-    static const wchar_t *const texts[] = {
+    static const wchar_t* const texts[] = {
         L"No error occurred.",
         L"An unknown error occurred while accessing %s.",
         L"%s was not found.",
@@ -106,7 +106,7 @@ CFile::~CFile() {
     if (m_hFile != hFileNull && m_bCloseOnDelete) Abort();
 }
 
-BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError) {
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     if (m_hFile != hFileNull) Abort();
     DWORD access;
     switch (nOpenFlags & 3) {
@@ -162,7 +162,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException *pError) 
     return TRUE;
 }
 
-UINT CFile::Read(void *lpBuf, UINT nCount) {
+UINT CFile::Read(void* lpBuf, UINT nCount) {
     if (nCount == 0) return 0;
     DWORD read = 0;
     if (!ReadFile(m_hFile, lpBuf, nCount, &read, nullptr))
@@ -170,7 +170,7 @@ UINT CFile::Read(void *lpBuf, UINT nCount) {
     return read;
 }
 
-void CFile::Write(const void *lpBuf, UINT nCount) {
+void CFile::Write(const void* lpBuf, UINT nCount) {
     if (nCount == 0) return;
     DWORD written = 0;
     if (!WriteFile(m_hFile, lpBuf, nCount, &written, nullptr))
@@ -249,7 +249,7 @@ CString CFile::GetFileName() const {
 }
 
 namespace {
-BOOL FillStatus(const struct stat &st, const CString &fullName, CFileStatus &rStatus) {
+BOOL FillStatus(const struct stat& st, const CString& fullName, CFileStatus& rStatus) {
     rStatus.m_ctime = CTime(st.st_ctim.tv_sec);
     rStatus.m_mtime = CTime(st.st_mtim.tv_sec);
     rStatus.m_atime = CTime(st.st_atim.tv_sec);
@@ -271,7 +271,7 @@ CString FullPlatformName(LPCTSTR name) {
 }
 }  // namespace
 
-BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus &rStatus) {
+BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus) {
     if (!lpszFileName || !*lpszFileName) return FALSE;
     std::string path = standin::MapPath(lpszFileName);
     struct stat st;
@@ -282,7 +282,7 @@ BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus &rStatus) {
     return FillStatus(st, FullPlatformName(lpszFileName), rStatus);
 }
 
-BOOL CFile::GetStatus(CFileStatus &rStatus) const {
+BOOL CFile::GetStatus(CFileStatus& rStatus) const {
     auto f = standin::LookupHandleAs<standin::FileObject>(m_hFile);
     struct stat st;
     if (!f || fstat(f->Fd(), &st) != 0) return FALSE;

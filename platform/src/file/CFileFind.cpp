@@ -75,7 +75,7 @@ ULONGLONG CFileFind::GetLength() const {
 
 BOOL CFileFind::IsDots() const {
     if (!m_haveFound || !IsDirectory()) return FALSE;
-    const wchar_t *n = m_found.cFileName;
+    const wchar_t* n = m_found.cFileName;
     return (n[0] == L'.' && (n[1] == L'\0' || (n[1] == L'.' && n[2] == L'\0'))) ? TRUE : FALSE;
 }
 
@@ -83,13 +83,13 @@ BOOL CFileFind::MatchesMask(DWORD dwMask) const {
     return m_haveFound && (m_found.dwFileAttributes & dwMask) ? TRUE : FALSE;
 }
 
-BOOL CFileFind::GetLastWriteTime(FILETIME *pTimeStamp) const {
+BOOL CFileFind::GetLastWriteTime(FILETIME* pTimeStamp) const {
     if (!m_haveFound || !pTimeStamp) return FALSE;
     *pTimeStamp = m_found.ftLastWriteTime;
     return TRUE;
 }
 
-BOOL CFileFind::GetLastWriteTime(CTime &refTime) const {
+BOOL CFileFind::GetLastWriteTime(CTime& refTime) const {
     if (!m_haveFound) return FALSE;
     uint64_t v = (static_cast<uint64_t>(m_found.ftLastWriteTime.dwHighDateTime) << 32) |
                  m_found.ftLastWriteTime.dwLowDateTime;

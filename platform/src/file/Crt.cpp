@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-errno_t fopen_s(FILE **pFile, const char *filename, const char *mode) {
+errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
     if (!pFile) return EINVAL;
     *pFile = nullptr;
     if (!filename || !mode || !*mode) return EINVAL;
@@ -24,9 +24,9 @@ errno_t fopen_s(FILE **pFile, const char *filename, const char *mode) {
     wide.resize(static_cast<size_t>(cch - 1));
 
     std::string linuxMode;
-    for (const char *m = mode; *m; ++m)
+    for (const char* m = mode; *m; ++m)
         if (*m != 'b') linuxMode += *m;
-    FILE *f = std::fopen(standin::ToLinuxPath(wide.c_str()).c_str(), linuxMode.c_str());
+    FILE* f = std::fopen(standin::ToLinuxPath(wide.c_str()).c_str(), linuxMode.c_str());
     if (!f) return errno;
     *pFile = f;
     return 0;

@@ -16,11 +16,11 @@ FileObject::~FileObject() {
     if (m_fd >= 0) close(m_fd);
 }
 
-std::string MapPath(const wchar_t *platformPath) {
+std::string MapPath(const wchar_t* platformPath) {
     return ToLinuxPath(platformPath);
 }
 
-DWORD ErrorForMissing(int err, const std::string &linuxPath) {
+DWORD ErrorForMissing(int err, const std::string& linuxPath) {
     if (err == ENOENT) {
         size_t slash = linuxPath.find_last_of('/');
         if (slash != std::string::npos && slash > 0) {
@@ -36,7 +36,7 @@ DWORD ErrorForMissing(int err, const std::string &linuxPath) {
     return ErrorFromErrno(err);
 }
 
-FILETIME ToFileTime(const struct timespec &ts) {
+FILETIME ToFileTime(const struct timespec& ts) {
     // 100-nanosecond intervals since 1601-01-01.
     uint64_t v = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ull) * 10000000ull +
                  static_cast<uint64_t>(ts.tv_nsec) / 100;
@@ -198,7 +198,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     }
     // A disk file delivers all it has up to the count; only the end of the file stops it.
     DWORD done = 0;
-    char *p = static_cast<char *>(lpBuffer);
+    char* p = static_cast<char*>(lpBuffer);
     while (done < nNumberOfBytesToRead) {
         ssize_t n = read(f->Fd(), p + done, nNumberOfBytesToRead - done);
         if (n < 0) {

@@ -14,7 +14,7 @@ public:
     ~FileObject() override;
     int Fd() const { return m_fd; }
     DWORD Access() const { return m_access; }
-    const std::string &Path() const { return m_path; }
+    const std::string& Path() const { return m_path; }
 
 private:
     int m_fd;
@@ -24,13 +24,13 @@ private:
 };
 
 // The Linux path for a platform path (ToLinuxPath, which also makes sure drive C exists).
-std::string MapPath(const wchar_t *platformPath);
+std::string MapPath(const wchar_t* platformPath);
 
 // The last-error code for a failed open or stat of linuxPath: ERROR_PATH_NOT_FOUND when a
 // folder on the way is missing, else the errno's code.
-DWORD ErrorForMissing(int err, const std::string &linuxPath);
+DWORD ErrorForMissing(int err, const std::string& linuxPath);
 
 // FILETIME from a Linux time stamp.
-FILETIME ToFileTime(const struct timespec &ts);
+FILETIME ToFileTime(const struct timespec& ts);
 
 }  // namespace standin

@@ -19,12 +19,12 @@ public:
 
 // "*" any run of characters, "?" one character; everything else literal and, as names on
 // Linux are, case-sensitive.
-bool Matches(const wchar_t *mask, const wchar_t *name) {
+bool Matches(const wchar_t* mask, const wchar_t* name) {
     while (*mask) {
         if (*mask == L'*') {
             while (*mask == L'*') ++mask;
             if (!*mask) return true;
-            for (const wchar_t *n = name; *n; ++n)
+            for (const wchar_t* n = name; *n; ++n)
                 if (Matches(mask, n)) return true;
             return false;
         }
@@ -35,7 +35,7 @@ bool Matches(const wchar_t *mask, const wchar_t *name) {
     return !*name;
 }
 
-bool FillEntry(const std::string &linuxPath, const std::wstring &name, WIN32_FIND_DATAW &data) {
+bool FillEntry(const std::string& linuxPath, const std::wstring& name, WIN32_FIND_DATAW& data) {
     if (name.size() >= MAX_PATH) return false;
     struct stat st;
     if (stat(linuxPath.c_str(), &st) != 0 && lstat(linuxPath.c_str(), &st) != 0) return false;
@@ -96,21 +96,21 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
     } else {
         // "*.*" is the platform's way of saying every name, with or without a dot.
         if (mask == L"*.*") mask = L"*";
-        DIR *d = opendir(dir.c_str());
+        DIR* d = opendir(dir.c_str());
         if (!d) {
             SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
                                                              : standin::ErrorFromErrno(errno));
             return INVALID_HANDLE_VALUE;
         }
         std::vector<std::string> names;
-        while (dirent *e = readdir(d)) names.emplace_back(e->d_name);
+        while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
         closedir(d);
         // "." and ".." come first as the platform lists them; the rest in name order.
-        std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
             int ra = a == "." ? 0 : a == ".." ? 1 : 2, rb = b == "." ? 0 : b == ".." ? 1 : 2;
             return ra != rb ? ra < rb : a < b;
         });
-        for (const std::string &n : names) {
+        for (const std::string& n : names) {
             std::wstring wide = standin::FromUtf8(n);
             WIN32_FIND_DATAW data;
             if (Matches(mask.c_str(), wide.c_str()) && FillEntry(dir + n, wide, data))

@@ -18,13 +18,13 @@
 
 namespace {
 
-bool IsDir(const std::string &p) {
+bool IsDir(const std::string& p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Refuses an operation that needs the given access while another open denies it.
-bool RefusedBySharing(const std::string &path, unsigned access) {
+bool RefusedBySharing(const std::string& path, unsigned access) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     bool refused = standin::AccessRefused(fd, access);
@@ -39,7 +39,7 @@ BOOL Fail(DWORD error) {
 
 // Copies contents, permission bits and modification time, as the platform keeps a copy's
 // attributes and last-write time.
-BOOL CopyContents(const std::string &from, const std::string &to, bool failIfExists) {
+BOOL CopyContents(const std::string& from, const std::string& to, bool failIfExists) {
     if (RefusedBySharing(from, standin::kShareRead)) return Fail(ERROR_SHARING_VIOLATION);
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return Fail(standin::ErrorForMissing(errno, from));
@@ -239,7 +239,7 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR lpFilename, DWORD nSize) {
 
 namespace {
 std::string HomeFolder() {
-    const char *home = std::getenv("HOME");
+    const char* home = std::getenv("HOME");
     if (home && *home) return home;
     struct passwd pw, *found = nullptr;
     char buf[4096];
@@ -249,7 +249,7 @@ std::string HomeFolder() {
 }
 
 // mkdir -p; false with errno set when a step fails.
-bool MakeFolders(const std::string &path) {
+bool MakeFolders(const std::string& path) {
     for (size_t at = 1;; ++at) {
         at = path.find('/', at);
         std::string part = path.substr(0, at);
@@ -270,7 +270,7 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL fCreate) {
     std::string folder;
     if (csidl == CSIDL_APPDATA) {
         // The user's roaming application data is the XDG configuration folder.
-        const char *xdg = std::getenv("XDG_CONFIG_HOME");
+        const char* xdg = std::getenv("XDG_CONFIG_HOME");
         if (xdg && xdg[0] == '/')
             folder = xdg;
         else {
@@ -294,7 +294,7 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL fCreate) {
     return TRUE;
 }
 
-int SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES *) {
+int SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES*) {
     if (!pszPath || !*pszPath) return ERROR_BAD_PATHNAME;
     std::string path = standin::MapPath(pszPath);
     while (path.size() > 1 && path.back() == '/') path.pop_back();

@@ -17,7 +17,7 @@ bool IsScalar(uint32_t c) {
 }
 }  // namespace
 
-std::string ToUtf8(const std::wstring &wide) {
+std::string ToUtf8(const std::wstring& wide) {
     std::string out;
     out.reserve(wide.size());
     for (wchar_t wc : wide) {
@@ -42,10 +42,10 @@ std::string ToUtf8(const std::wstring &wide) {
     return out;
 }
 
-std::wstring FromUtf8(const std::string &utf8) {
+std::wstring FromUtf8(const std::string& utf8) {
     std::wstring out;
     out.reserve(utf8.size());
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
     size_t n = utf8.size(), i = 0;
     while (i < n) {
         unsigned char b = p[i];
@@ -83,7 +83,7 @@ std::wstring FromUtf8(const std::string &utf8) {
 }
 
 std::string PlatformRoot() {
-    const char *env = std::getenv("PLATFORM_ROOT");
+    const char* env = std::getenv("PLATFORM_ROOT");
     std::string root = env && *env ? env : "/var/lib/platform-standin";
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     return root;
@@ -92,7 +92,7 @@ std::string PlatformRoot() {
 namespace {
 // The platform always has a drive C; the emulated machine gets its folder the first time a
 // path names it, whichever area maps the path (files, the C run-time, processes).
-void EnsureDriveC(const std::string &drive) {
+void EnsureDriveC(const std::string& drive) {
     struct stat st;
     if (stat(drive.c_str(), &st) == 0) return;
     for (size_t at = 1; (at = drive.find('/', at)) != std::string::npos; ++at)
@@ -101,10 +101,10 @@ void EnsureDriveC(const std::string &drive) {
 }
 }  // namespace
 
-std::string ToLinuxPath(const wchar_t *path) {
+std::string ToLinuxPath(const wchar_t* path) {
     if (!path) return std::string();
     std::wstring p(path);
-    for (wchar_t &c : p)
+    for (wchar_t& c : p)
         if (c == L'\\') c = L'/';
     if (p.size() >= 2 && p[1] == L':' && p[0] < 0x80 && std::iswalpha(static_cast<wint_t>(p[0]))) {
         std::string drive =
@@ -120,9 +120,9 @@ std::string ToLinuxPath(const wchar_t *path) {
     return ToUtf8(p);
 }
 
-std::wstring FromLinuxPath(const std::string &linuxPath) {
+std::wstring FromLinuxPath(const std::string& linuxPath) {
     std::wstring w = FromUtf8(linuxPath);
-    for (wchar_t &c : w)
+    for (wchar_t& c : w)
         if (c == L'/') c = L'\\';
     return w;
 }

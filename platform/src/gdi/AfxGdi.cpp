@@ -12,20 +12,21 @@ namespace {
 // The tables are never destroyed: a program may end with exit() from any thread
 // while windows still exist, and static destructors must not race the user-interface thread.
 std::mutex g_lock;
-std::map<HDC, CDC *> &g_permanentDcs = *new std::map<HDC, CDC *>;
-std::map<HDC, std::unique_ptr<CDC>> &g_tempDcs = *new std::map<HDC, std::unique_ptr<CDC>>;
-std::map<HGDIOBJ, std::unique_ptr<CGdiObject>> &g_tempObjects = *new std::map<HGDIOBJ, std::unique_ptr<CGdiObject>>;
+std::map<HDC, CDC*>& g_permanentDcs = *new std::map<HDC, CDC*>;
+std::map<HDC, std::unique_ptr<CDC>>& g_tempDcs = *new std::map<HDC, std::unique_ptr<CDC>>;
+std::map<HGDIOBJ, std::unique_ptr<CGdiObject>>& g_tempObjects =
+    *new std::map<HGDIOBJ, std::unique_ptr<CGdiObject>>;
 
 template <class T>
-T *TempObject(HGDIOBJ h) {
+T* TempObject(HGDIOBJ h) {
     if (!h) return nullptr;
     std::lock_guard<std::mutex> g(g_lock);
-    auto &slot = g_tempObjects[h];
+    auto& slot = g_tempObjects[h];
     if (!slot) {
         slot = std::make_unique<T>();
         slot->m_hObject = h;
     }
-    return static_cast<T *>(slot.get());
+    return static_cast<T*>(slot.get());
 }
 }  // namespace
 
@@ -47,7 +48,9 @@ CGdiObject::~CGdiObject() {
     if (!temporary) DeleteObject();
 }
 
-CGdiObject *PASCAL CGdiObject::FromHandle(HGDIOBJ h) { return TempObject<CGdiObject>(h); }
+CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ h) {
+    return TempObject<CGdiObject>(h);
+}
 BOOL CGdiObject::Attach(HGDIOBJ h) {
     if (m_hObject || !h) return FALSE;
     m_hObject = h;
@@ -62,43 +65,77 @@ BOOL CGdiObject::DeleteObject() {
     if (!m_hObject) return FALSE;
     return ::DeleteObject(Detach());
 }
-BOOL CGdiObject::CreateStockObject(int i) { return Attach(::GetStockObject(i)); }
-int CGdiObject::GetObject(int n, LPVOID p) const { return ::GetObjectW(m_hObject, n, p); }
+BOOL CGdiObject::CreateStockObject(int i) {
+    return Attach(::GetStockObject(i));
+}
+int CGdiObject::GetObject(int n, LPVOID p) const {
+    return ::GetObjectW(m_hObject, n, p);
+}
 
-CBitmap *PASCAL CBitmap::FromHandle(HBITMAP h) { return TempObject<CBitmap>(h); }
-BOOL CBitmap::LoadBitmap(UINT id) { return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id))); }
-BOOL CBitmap::LoadBitmap(LPCTSTR name) { return Attach(::LoadBitmapW(AfxGetResourceHandle(), name)); }
-BOOL CBitmap::CreateCompatibleBitmap(CDC *dc, int w, int h) {
+CBitmap* PASCAL CBitmap::FromHandle(HBITMAP h) {
+    return TempObject<CBitmap>(h);
+}
+BOOL CBitmap::LoadBitmap(UINT id) {
+    return Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)));
+}
+BOOL CBitmap::LoadBitmap(LPCTSTR name) {
+    return Attach(::LoadBitmapW(AfxGetResourceHandle(), name));
+}
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int w, int h) {
     return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, w, h));
 }
-BOOL CBitmap::CreateBitmap(int w, int h, UINT planes, UINT bits, const void *data) {
+BOOL CBitmap::CreateBitmap(int w, int h, UINT planes, UINT bits, const void* data) {
     return Attach(::CreateBitmap(w, h, planes, bits, data));
 }
-int CBitmap::GetBitmap(BITMAP *bm) { return ::GetObjectW(m_hObject, sizeof(BITMAP), bm); }
-CSize CBitmap::GetBitmapDimension() const { return CSize(0, 0); }
+int CBitmap::GetBitmap(BITMAP* bm) {
+    return ::GetObjectW(m_hObject, sizeof(BITMAP), bm);
+}
+CSize CBitmap::GetBitmapDimension() const {
+    return CSize(0, 0);
+}
 
-CBrush::CBrush(COLORREF c) { Attach(::CreateSolidBrush(c)); }
-CBrush *PASCAL CBrush::FromHandle(HBRUSH h) { return TempObject<CBrush>(h); }
-BOOL CBrush::CreateSolidBrush(COLORREF c) { return Attach(::CreateSolidBrush(c)); }
-BOOL CBrush::CreateSysColorBrush(int i) { return Attach(::GetSysColorBrush(i)); }
+CBrush::CBrush(COLORREF c) {
+    Attach(::CreateSolidBrush(c));
+}
+CBrush* PASCAL CBrush::FromHandle(HBRUSH h) {
+    return TempObject<CBrush>(h);
+}
+BOOL CBrush::CreateSolidBrush(COLORREF c) {
+    return Attach(::CreateSolidBrush(c));
+}
+BOOL CBrush::CreateSysColorBrush(int i) {
+    return Attach(::GetSysColorBrush(i));
+}
 
-CPen::CPen(int style, int width, COLORREF c) { Attach(::CreatePen(style, width, c)); }
-BOOL CPen::CreatePen(int style, int width, COLORREF c) { return Attach(::CreatePen(style, width, c)); }
+CPen::CPen(int style, int width, COLORREF c) {
+    Attach(::CreatePen(style, width, c));
+}
+BOOL CPen::CreatePen(int style, int width, COLORREF c) {
+    return Attach(::CreatePen(style, width, c));
+}
 
-CFont *PASCAL CFont::FromHandle(HFONT h) { return TempObject<CFont>(h); }
-BOOL CFont::CreateFontIndirect(const LOGFONT *lf) { return Attach(::CreateFontIndirectW(lf)); }
-BOOL CFont::CreatePointFont(int tenths, LPCTSTR face, CDC *) {
+CFont* PASCAL CFont::FromHandle(HFONT h) {
+    return TempObject<CFont>(h);
+}
+BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
+    return Attach(::CreateFontIndirectW(lf));
+}
+BOOL CFont::CreatePointFont(int tenths, LPCTSTR face, CDC*) {
     LOGFONTW lf{};
     lf.lfHeight = -MulDiv(tenths, 96, 720);
     lf.lfWeight = FW_NORMAL;
     if (face) wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
     return CreateFontIndirect(&lf);
 }
-BOOL CFont::CreateFont(int h, int w, int esc, int orient, int weight, BYTE italic, BYTE underline, BYTE strike,
-                       BYTE charset, BYTE outp, BYTE clip, BYTE quality, BYTE pitch, LPCTSTR face) {
-    return Attach(::CreateFontW(h, w, esc, orient, weight, italic, underline, strike, charset, outp, clip, quality, pitch, face));
+BOOL CFont::CreateFont(int h, int w, int esc, int orient, int weight, BYTE italic, BYTE underline,
+                       BYTE strike, BYTE charset, BYTE outp, BYTE clip, BYTE quality, BYTE pitch,
+                       LPCTSTR face) {
+    return Attach(::CreateFontW(h, w, esc, orient, weight, italic, underline, strike, charset, outp, clip,
+                                quality, pitch, face));
 }
-int CFont::GetLogFont(LOGFONT *lf) { return ::GetObjectW(m_hObject, sizeof(LOGFONT), lf); }
+int CFont::GetLogFont(LOGFONT* lf) {
+    return ::GetObjectW(m_hObject, sizeof(LOGFONT), lf);
+}
 
 // ---- CDC ----
 
@@ -113,7 +150,7 @@ CDC::~CDC() {
     if (permanent) DeleteDC();
 }
 
-CDC *PASCAL CDC::FromHandle(HDC h) {
+CDC* PASCAL CDC::FromHandle(HDC h) {
     if (!h) return nullptr;
     std::vector<std::unique_ptr<CDC>> stale;  // destroyed after the lock is released
     std::lock_guard<std::mutex> g(g_lock);
@@ -128,7 +165,7 @@ CDC *PASCAL CDC::FromHandle(HDC h) {
             ++it;
         }
     }
-    auto &slot = g_tempDcs[h];
+    auto& slot = g_tempDcs[h];
     if (!slot) {
         slot = std::make_unique<CDC>();
         slot->m_hDC = slot->m_hAttribDC = h;
@@ -155,29 +192,59 @@ HDC CDC::Detach() {
     return h;
 }
 
-BOOL CDC::CreateCompatibleDC(CDC *pDC) { return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr)); }
+BOOL CDC::CreateCompatibleDC(CDC* pDC) {
+    return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr));
+}
 BOOL CDC::DeleteDC() {
     if (!m_hDC) return FALSE;
     return ::DeleteDC(Detach());
 }
 
-CGdiObject *CDC::SelectStockObject(int i) { return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(i))); }
-CBitmap *CDC::SelectObject(CBitmap *p) { return CBitmap::FromHandle(::SelectObject(m_hDC, p ? p->m_hObject : nullptr)); }
-CBrush *CDC::SelectObject(CBrush *p) { return CBrush::FromHandle(::SelectObject(m_hDC, p ? p->m_hObject : nullptr)); }
-CPen *CDC::SelectObject(CPen *p) {
-    return static_cast<CPen *>(CGdiObject::FromHandle(::SelectObject(m_hDC, p ? p->m_hObject : nullptr)));
+CGdiObject* CDC::SelectStockObject(int i) {
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(i)));
 }
-CFont *CDC::SelectObject(CFont *p) { return CFont::FromHandle(::SelectObject(m_hDC, p ? p->m_hObject : nullptr)); }
-HGDIOBJ CDC::SelectObject(HGDIOBJ h) { return ::SelectObject(m_hDC, h); }
-int CDC::SaveDC() { return ::SaveDC(m_hDC); }
-BOOL CDC::RestoreDC(int n) { return ::RestoreDC(m_hDC, n); }
-int CDC::GetDeviceCaps(int i) const { return ::GetDeviceCaps(m_hDC, i); }
-int CDC::SetBkMode(int m) { return ::SetBkMode(m_hDC, m); }
-int CDC::GetBkMode() const { return ::GetBkMode(m_hDC); }
-COLORREF CDC::SetBkColor(COLORREF c) { return ::SetBkColor(m_hDC, c); }
-COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hDC); }
-COLORREF CDC::SetTextColor(COLORREF c) { return ::SetTextColor(m_hDC, c); }
-COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hDC); }
+CBitmap* CDC::SelectObject(CBitmap* p) {
+    return CBitmap::FromHandle(::SelectObject(m_hDC, p ? p->m_hObject : nullptr));
+}
+CBrush* CDC::SelectObject(CBrush* p) {
+    return CBrush::FromHandle(::SelectObject(m_hDC, p ? p->m_hObject : nullptr));
+}
+CPen* CDC::SelectObject(CPen* p) {
+    return static_cast<CPen*>(CGdiObject::FromHandle(::SelectObject(m_hDC, p ? p->m_hObject : nullptr)));
+}
+CFont* CDC::SelectObject(CFont* p) {
+    return CFont::FromHandle(::SelectObject(m_hDC, p ? p->m_hObject : nullptr));
+}
+HGDIOBJ CDC::SelectObject(HGDIOBJ h) {
+    return ::SelectObject(m_hDC, h);
+}
+int CDC::SaveDC() {
+    return ::SaveDC(m_hDC);
+}
+BOOL CDC::RestoreDC(int n) {
+    return ::RestoreDC(m_hDC, n);
+}
+int CDC::GetDeviceCaps(int i) const {
+    return ::GetDeviceCaps(m_hDC, i);
+}
+int CDC::SetBkMode(int m) {
+    return ::SetBkMode(m_hDC, m);
+}
+int CDC::GetBkMode() const {
+    return ::GetBkMode(m_hDC);
+}
+COLORREF CDC::SetBkColor(COLORREF c) {
+    return ::SetBkColor(m_hDC, c);
+}
+COLORREF CDC::GetBkColor() const {
+    return ::GetBkColor(m_hDC);
+}
+COLORREF CDC::SetTextColor(COLORREF c) {
+    return ::SetTextColor(m_hDC, c);
+}
+COLORREF CDC::GetTextColor() const {
+    return ::GetTextColor(m_hDC);
+}
 CPoint CDC::SetViewportOrg(int x, int y) {
     POINT p{0, 0};
     ::SetViewportOrgEx(m_hDC, x, y, &p);
@@ -188,15 +255,21 @@ CPoint CDC::GetViewportOrg() const {
     ::GetViewportOrgEx(m_hDC, &p);
     return CPoint(p);
 }
-int CDC::IntersectClipRect(int a, int b, int c, int d) { return ::IntersectClipRect(m_hDC, a, b, c, d); }
-int CDC::GetClipBox(LPRECT rc) const { return ::GetClipBox(m_hDC, rc); }
-BOOL CDC::BitBlt(int x, int y, int w, int h, CDC *src, int sx, int sy, DWORD rop) {
+int CDC::IntersectClipRect(int a, int b, int c, int d) {
+    return ::IntersectClipRect(m_hDC, a, b, c, d);
+}
+int CDC::GetClipBox(LPRECT rc) const {
+    return ::GetClipBox(m_hDC, rc);
+}
+BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {
     return ::BitBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, rop);
 }
-BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC *src, int sx, int sy, int sw, int sh, DWORD rop) {
+BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop) {
     return ::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, sw, sh, rop);
 }
-void CDC::FillRect(LPCRECT rc, CBrush *br) { ::FillRect(m_hDC, rc, br ? (HBRUSH)br->m_hObject : nullptr); }
+void CDC::FillRect(LPCRECT rc, CBrush* br) {
+    ::FillRect(m_hDC, rc, br ? (HBRUSH)br->m_hObject : nullptr);
+}
 void CDC::FillSolidRect(LPCRECT rc, COLORREF c) {
     HBRUSH b = ::CreateSolidBrush(c);
     ::FillRect(m_hDC, rc, b);
@@ -206,31 +279,61 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c) {
     RECT rc{x, y, x + cx, y + cy};
     FillSolidRect(&rc, c);
 }
-void CDC::FrameRect(LPCRECT rc, CBrush *br) { ::FrameRect(m_hDC, rc, br ? (HBRUSH)br->m_hObject : nullptr); }
-BOOL CDC::Rectangle(int a, int b, int c, int d) { return ::Rectangle(m_hDC, a, b, c, d); }
-BOOL CDC::Rectangle(LPCRECT rc) { return ::Rectangle(m_hDC, rc->left, rc->top, rc->right, rc->bottom); }
-BOOL CDC::Ellipse(int a, int b, int c, int d) { return ::Ellipse(m_hDC, a, b, c, d); }
+void CDC::FrameRect(LPCRECT rc, CBrush* br) {
+    ::FrameRect(m_hDC, rc, br ? (HBRUSH)br->m_hObject : nullptr);
+}
+BOOL CDC::Rectangle(int a, int b, int c, int d) {
+    return ::Rectangle(m_hDC, a, b, c, d);
+}
+BOOL CDC::Rectangle(LPCRECT rc) {
+    return ::Rectangle(m_hDC, rc->left, rc->top, rc->right, rc->bottom);
+}
+BOOL CDC::Ellipse(int a, int b, int c, int d) {
+    return ::Ellipse(m_hDC, a, b, c, d);
+}
 CPoint CDC::MoveTo(int x, int y) {
     POINT p{0, 0};
     ::MoveToEx(m_hDC, x, y, &p);
     return CPoint(p);
 }
-BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
-COLORREF CDC::SetPixel(int x, int y, COLORREF c) { return ::SetPixel(m_hDC, x, y, c); }
-COLORREF CDC::GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
-BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) { return ::TextOutW(m_hDC, x, y, s, n); }
-BOOL CDC::TextOut(int x, int y, const CString &s) { return ::TextOutW(m_hDC, x, y, s, s.GetLength()); }
-int CDC::DrawText(LPCTSTR s, int n, LPRECT rc, UINT f) { return ::DrawTextW(m_hDC, s, n, rc, f); }
-int CDC::DrawText(const CString &s, LPRECT rc, UINT f) { return ::DrawTextW(m_hDC, s, s.GetLength(), rc, f); }
+BOOL CDC::LineTo(int x, int y) {
+    return ::LineTo(m_hDC, x, y);
+}
+COLORREF CDC::SetPixel(int x, int y, COLORREF c) {
+    return ::SetPixel(m_hDC, x, y, c);
+}
+COLORREF CDC::GetPixel(int x, int y) const {
+    return ::GetPixel(m_hDC, x, y);
+}
+BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
+    return ::TextOutW(m_hDC, x, y, s, n);
+}
+BOOL CDC::TextOut(int x, int y, const CString& s) {
+    return ::TextOutW(m_hDC, x, y, s, s.GetLength());
+}
+int CDC::DrawText(LPCTSTR s, int n, LPRECT rc, UINT f) {
+    return ::DrawTextW(m_hDC, s, n, rc, f);
+}
+int CDC::DrawText(const CString& s, LPRECT rc, UINT f) {
+    return ::DrawTextW(m_hDC, s, s.GetLength(), rc, f);
+}
 CSize CDC::GetTextExtent(LPCTSTR s, int n) const {
     SIZE sz{0, 0};
     ::GetTextExtentPoint32W(m_hDC, s, n, &sz);
     return CSize(sz);
 }
-CSize CDC::GetTextExtent(const CString &s) const { return GetTextExtent(s, s.GetLength()); }
-BOOL CDC::DrawIcon(int x, int y, HICON h) { return ::DrawIcon(m_hDC, x, y, h); }
-BOOL CDC::DrawIcon(POINT p, HICON h) { return ::DrawIcon(m_hDC, p.x, p.y, h); }
-void CDC::DrawFocusRect(LPCRECT rc) { ::DrawFocusRect(m_hDC, rc); }
+CSize CDC::GetTextExtent(const CString& s) const {
+    return GetTextExtent(s, s.GetLength());
+}
+BOOL CDC::DrawIcon(int x, int y, HICON h) {
+    return ::DrawIcon(m_hDC, x, y, h);
+}
+BOOL CDC::DrawIcon(POINT p, HICON h) {
+    return ::DrawIcon(m_hDC, p.x, p.y, h);
+}
+void CDC::DrawFocusRect(LPCRECT rc) {
+    ::DrawFocusRect(m_hDC, rc);
+}
 void CDC::Draw3dRect(LPCRECT rc, COLORREF tl, COLORREF br) {
     int w = rc->right - rc->left, h = rc->bottom - rc->top;
     FillSolidRect(rc->left, rc->top, w - 1, 1, tl);
@@ -239,7 +342,7 @@ void CDC::Draw3dRect(LPCRECT rc, COLORREF tl, COLORREF br) {
     FillSolidRect(rc->left, rc->bottom - 1, w, 1, br);
 }
 
-CPaintDC::CPaintDC(CWnd *pWnd) : m_ps{}, m_hWnd(pWnd->m_hWnd) {
+CPaintDC::CPaintDC(CWnd* pWnd) : m_ps{}, m_hWnd(pWnd->m_hWnd) {
     HDC h = ::BeginPaint(m_hWnd, &m_ps);
     if (h) Attach(h);
 }
@@ -248,12 +351,16 @@ CPaintDC::~CPaintDC() {
     ::EndPaint(m_hWnd, &m_ps);
 }
 
-CClientDC::CClientDC(CWnd *pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
     if (HDC h = ::GetDC(m_hWnd)) Attach(h);
 }
-CClientDC::~CClientDC() { ::ReleaseDC(m_hWnd, Detach()); }
+CClientDC::~CClientDC() {
+    ::ReleaseDC(m_hWnd, Detach());
+}
 
-CWindowDC::CWindowDC(CWnd *pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) {
     if (HDC h = ::GetWindowDC(m_hWnd)) Attach(h);
 }
-CWindowDC::~CWindowDC() { ::ReleaseDC(m_hWnd, Detach()); }
+CWindowDC::~CWindowDC() {
+    ::ReleaseDC(m_hWnd, Detach());
+}

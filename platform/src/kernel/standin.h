@@ -33,20 +33,20 @@ bool ForgetHandle(HANDLE handle);
 
 // Path mapping: a platform path ("C:\x\y", "\tmp\a", "relative\b") to the Linux path
 // it names, and a Linux path back to the platform form ("/" written as "\").
-std::string ToLinuxPath(const wchar_t *path);
-std::wstring FromLinuxPath(const std::string &linuxPath);
+std::string ToLinuxPath(const wchar_t* path);
+std::wstring FromLinuxPath(const std::string& linuxPath);
 // <PLATFORM_ROOT>, the emulated machine's state folder, without trailing slash.
 std::string PlatformRoot();
 
 // UTF-8 <-> wide text for the stand-in's own dealings with Linux.
-std::string ToUtf8(const std::wstring &wide);
-std::wstring FromUtf8(const std::string &utf8);
+std::string ToUtf8(const std::wstring& wide);
+std::wstring FromUtf8(const std::string& utf8);
 
 // The thread's last-error code from an errno value, as the platform would report it.
 DWORD ErrorFromErrno(int err);
 
 // A gap: something the stand-in does not support. Writes one line naming the area to
 // standard error and sets the last-error code to ERROR_NOT_SUPPORTED.
-void Gap(const char *area, const std::string &what);
+void Gap(const char* area, const std::string& what);
 
 }  // namespace standin

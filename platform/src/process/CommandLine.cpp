@@ -15,23 +15,24 @@ namespace standin {
 
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 
-bool IsRegularFile(const std::string &path) {
+bool IsRegularFile(const std::string& path) {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // True when the last component of a name carries an extension ("x.exe", not "dir.d\x").
-bool HasExtension(const std::wstring &name) {
+bool HasExtension(const std::wstring& name) {
     size_t slash = name.find_last_of(L"\\/");
     size_t dot = name.find_last_of(L'.');
     return dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
 }
 
-bool HasFolderPart(const std::wstring &name) {
-    return name.find_first_of(L"\\/") != std::wstring::npos ||
-           (name.size() >= 2 && name[1] == L':');
+bool HasFolderPart(const std::wstring& name) {
+    return name.find_first_of(L"\\/") != std::wstring::npos || (name.size() >= 2 && name[1] == L':');
 }
 
 std::string ProgramFolder() {
@@ -44,7 +45,7 @@ std::string ProgramFolder() {
 }
 
 // The name itself, then the name with ".exe" where the platform would append it.
-bool TryCandidate(const std::string &base, const std::wstring &name, std::string &found) {
+bool TryCandidate(const std::string& base, const std::wstring& name, std::string& found) {
     if (IsRegularFile(base)) {
         found = base;
         return true;
@@ -58,7 +59,7 @@ bool TryCandidate(const std::string &base, const std::wstring &name, std::string
 
 }  // namespace
 
-std::vector<std::wstring> SplitArguments(const std::wstring &text) {
+std::vector<std::wstring> SplitArguments(const std::wstring& text) {
     std::vector<std::wstring> args;
     size_t i = 0, n = text.size();
     while (true) {
@@ -99,7 +100,7 @@ std::vector<std::wstring> SplitArguments(const std::wstring &text) {
     return args;
 }
 
-bool ResolveProgramName(const std::wstring &name, bool search, ResolvedProgram &out) {
+bool ResolveProgramName(const std::wstring& name, bool search, ResolvedProgram& out) {
     out.asWritten = name;
     if (name.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -120,7 +121,7 @@ bool ResolveProgramName(const std::wstring &name, bool search, ResolvedProgram &
     std::vector<std::string> folders;
     folders.push_back(ProgramFolder());
     if (*PLATFORM_SYSTEM_DIR) folders.push_back(PLATFORM_SYSTEM_DIR);
-    if (const char *path = std::getenv("PATH")) {
+    if (const char* path = std::getenv("PATH")) {
         std::string p(path);
         size_t start = 0;
         while (start <= p.size()) {
@@ -131,7 +132,7 @@ bool ResolveProgramName(const std::wstring &name, bool search, ResolvedProgram &
             start = colon + 1;
         }
     }
-    for (const std::string &dir : folders) {
+    for (const std::string& dir : folders) {
         if (dir.empty()) continue;
         if (TryCandidate(dir + "/" + file, name, out.path)) return true;
     }
@@ -139,8 +140,8 @@ bool ResolveProgramName(const std::wstring &name, bool search, ResolvedProgram &
     return false;
 }
 
-bool ResolveCommand(const wchar_t *applicationName, const wchar_t *commandLine, std::string &program,
-                    std::vector<std::string> &argv) {
+bool ResolveCommand(const wchar_t* applicationName, const wchar_t* commandLine, std::string& program,
+                    std::vector<std::string>& argv) {
     argv.clear();
     std::wstring line = commandLine ? commandLine : L"";
     size_t i = 0;
@@ -166,7 +167,7 @@ bool ResolveCommand(const wchar_t *applicationName, const wchar_t *commandLine, 
             while (j < line.size() && !IsBlank(line[j])) first.push_back(line[j++]);
         }
         argv.push_back(ToUtf8(first));
-        for (const std::wstring &a : SplitArguments(line.substr(j))) argv.push_back(ToUtf8(a));
+        for (const std::wstring& a : SplitArguments(line.substr(j))) argv.push_back(ToUtf8(a));
         return true;
     }
 
@@ -177,7 +178,8 @@ bool ResolveCommand(const wchar_t *applicationName, const wchar_t *commandLine, 
     ResolvedProgram rp;
     if (line[i] == L'"') {
         size_t close = line.find(L'"', i + 1);
-        std::wstring name = line.substr(i + 1, close == std::wstring::npos ? std::wstring::npos : close - i - 1);
+        std::wstring name =
+            line.substr(i + 1, close == std::wstring::npos ? std::wstring::npos : close - i - 1);
         if (!ResolveProgramName(name, true, rp)) return false;
         rp.rest = close == std::wstring::npos ? std::wstring() : line.substr(close + 1);
     } else {
@@ -206,7 +208,7 @@ bool ResolveCommand(const wchar_t *applicationName, const wchar_t *commandLine, 
     }
     program = rp.path;
     argv.push_back(ToUtf8(rp.asWritten));
-    for (const std::wstring &a : SplitArguments(rp.rest)) argv.push_back(ToUtf8(a));
+    for (const std::wstring& a : SplitArguments(rp.rest)) argv.push_back(ToUtf8(a));
     return true;
 }
 

@@ -22,8 +22,12 @@ namespace {
 
 const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
-int PidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-int PidfdSignal(int pidfd, int sig) { return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0)); }
+int PidfdOpen(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+int PidfdSignal(int pidfd, int sig) {
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+}
 
 // Children of this process by pid, until the reaper has collected them; OpenProcess on one of
 // our own children then shares the record, so a TerminateProcess through either handle sets
@@ -83,7 +87,7 @@ public:
     std::shared_ptr<ProcessRecord> record;
 };
 
-bool ReadStatusIds(pid_t pid, uid_t *uid) {
+bool ReadStatusIds(pid_t pid, uid_t* uid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(in, line)) {
@@ -122,7 +126,8 @@ bool ProcessRecord::WaitEnded(DWORD ms) {
     while (true) {
         int timeout = -1;
         if (ms != INFINITE) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             timeout = left.count() < 0 ? 0 : static_cast<int>(left.count());
         }
         struct pollfd p = {pidfd, POLLIN, 0};
@@ -164,7 +169,7 @@ HANDLE NewMainThreadHandle(std::shared_ptr<ProcessRecord> record) {
     return NewHandle(std::make_shared<MainThreadObject>(std::move(record)));
 }
 
-pid_t ProcessIdOfHandle(HANDLE handle, DWORD *access) {
+pid_t ProcessIdOfHandle(HANDLE handle, DWORD* access) {
     if (handle == kCurrentProcess) {
         if (access) *access = PROCESS_ALL_ACCESS;
         return getpid();
@@ -184,7 +189,7 @@ bool ProcessHandleEnded(HANDLE handle) {
     return !object || object->record->WaitEnded(0);
 }
 
-bool ReadProcessStat(pid_t pid, unsigned long long *startTime, char *state) {
+bool ReadProcessStat(pid_t pid, unsigned long long* startTime, char* state) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The command name may hold blanks and parentheses: the fields start after the last ")".
@@ -201,9 +206,9 @@ bool ReadProcessStat(pid_t pid, unsigned long long *startTime, char *state) {
     return true;
 }
 
-BOOL CreateProcessCommon(const wchar_t *applicationName, const wchar_t *commandLine, BOOL inheritHandles,
-                         DWORD creationFlags, LPVOID environment, const wchar_t *currentDirectory,
-                         const STARTUPINFOW *si, PROCESS_INFORMATION *info, const SpawnRequest *identity) {
+BOOL CreateProcessCommon(const wchar_t* applicationName, const wchar_t* commandLine, BOOL inheritHandles,
+                         DWORD creationFlags, LPVOID environment, const wchar_t* currentDirectory,
+                         const STARTUPINFOW* si, PROCESS_INFORMATION* info, const SpawnRequest* identity) {
     if (!info || !si) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -219,8 +224,9 @@ BOOL CreateProcessCommon(const wchar_t *applicationName, const wchar_t *commandL
     SpawnRequest r;
     if (identity) r = *identity;
     if (!ResolveCommand(applicationName, commandLine, r.program, r.argv)) return FALSE;
-    if (!identity) r.env = environment ? EnvironmentFromBlock(environment, creationFlags & CREATE_UNICODE_ENVIRONMENT)
-                                       : CallerEnvironment();
+    if (!identity)
+        r.env = environment ? EnvironmentFromBlock(environment, creationFlags & CREATE_UNICODE_ENVIRONMENT)
+                            : CallerEnvironment();
     else if (environment)
         r.env = EnvironmentFromBlock(environment, creationFlags & CREATE_UNICODE_ENVIRONMENT);
     if (si->dwFlags & STARTF_USESHOWWINDOW)
@@ -265,7 +271,7 @@ BOOL CreateProcessCommon(const wchar_t *applicationName, const wchar_t *commandL
 using namespace standin;
 
 namespace {
-std::wstring AnsiToWide(const char *text) {
+std::wstring AnsiToWide(const char* text) {
     if (!text) return std::wstring();
     int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     if (n <= 0) return std::wstring();
@@ -280,8 +286,9 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
                     LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
                     LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                     LPPROCESS_INFORMATION lpProcessInformation) {
-    return CreateProcessCommon(lpApplicationName, lpCommandLine, bInheritHandles, dwCreationFlags, lpEnvironment,
-                               lpCurrentDirectory, lpStartupInfo, lpProcessInformation, nullptr);
+    return CreateProcessCommon(lpApplicationName, lpCommandLine, bInheritHandles, dwCreationFlags,
+                               lpEnvironment, lpCurrentDirectory, lpStartupInfo, lpProcessInformation,
+                               nullptr);
 }
 
 BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
@@ -304,9 +311,10 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     si.dwY = lpStartupInfo->dwY;
     si.dwXSize = lpStartupInfo->dwXSize;
     si.dwYSize = lpStartupInfo->dwYSize;
-    return CreateProcessCommon(lpApplicationName ? app.c_str() : nullptr, lpCommandLine ? line.c_str() : nullptr,
-                               bInheritHandles, dwCreationFlags, lpEnvironment,
-                               lpCurrentDirectory ? dir.c_str() : nullptr, &si, lpProcessInformation, nullptr);
+    return CreateProcessCommon(lpApplicationName ? app.c_str() : nullptr,
+                               lpCommandLine ? line.c_str() : nullptr, bInheritHandles, dwCreationFlags,
+                               lpEnvironment, lpCurrentDirectory ? dir.c_str() : nullptr, &si,
+                               lpProcessInformation, nullptr);
 }
 
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {
@@ -359,7 +367,7 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    ProcessRecord &r = *object->record;
+    ProcessRecord& r = *object->record;
     std::lock_guard<std::mutex> g(r.lock);
     if (r.ended) {
         SetLastError(ERROR_ACCESS_DENIED);  // the platform refuses to end an ended process
@@ -398,7 +406,7 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    ProcessRecord &r = *object->record;
+    ProcessRecord& r = *object->record;
     if (!r.WaitEnded(0)) {
         *lpExitCode = STILL_ACTIVE;
         return TRUE;
@@ -419,4 +427,6 @@ DWORD GetProcessId(HANDLE Process) {
     return static_cast<DWORD>(pid);
 }
 
-HANDLE GetCurrentProcess(void) { return kCurrentProcess; }
+HANDLE GetCurrentProcess(void) {
+    return kCurrentProcess;
+}

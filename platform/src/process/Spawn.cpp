@@ -13,14 +13,14 @@
 #include <cerrno>
 #include <cstring>
 
-extern char **environ;
+extern char** environ;
 
 namespace standin {
 
 namespace {
 
-bool IsPrivateVariable(const std::string &entry) {
-    for (const char *name : {kShowWindowVariable, kServiceNameVariable, kServiceArgsVariable}) {
+bool IsPrivateVariable(const std::string& entry) {
+    for (const char* name : {kShowWindowVariable, kServiceNameVariable, kServiceArgsVariable}) {
         size_t len = std::strlen(name);
         if (entry.compare(0, len, name) == 0 && entry.size() > len && entry[len] == '=') return true;
     }
@@ -48,10 +48,10 @@ void Tell(int fd, int tag, int value) {
     _exit(127);
 }
 
-void ReadAll(int fd, void *buf, size_t len, size_t *got) {
+void ReadAll(int fd, void* buf, size_t len, size_t* got) {
     *got = 0;
     while (*got < len) {
-        ssize_t n = read(fd, static_cast<char *>(buf) + *got, len - *got);
+        ssize_t n = read(fd, static_cast<char*>(buf) + *got, len - *got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         *got += static_cast<size_t>(n);
@@ -60,7 +60,7 @@ void ReadAll(int fd, void *buf, size_t len, size_t *got) {
 
 }  // namespace
 
-bool IsProgramFile(const std::string &path) {
+bool IsProgramFile(const std::string& path) {
     char magic[4] = {0};
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -70,7 +70,7 @@ bool IsProgramFile(const std::string &path) {
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 
-void MakeRunnable(const std::string &path) {
+void MakeRunnable(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111)) return;
     if (geteuid() != 0 && st.st_uid != geteuid()) return;
@@ -79,23 +79,23 @@ void MakeRunnable(const std::string &path) {
 
 std::vector<std::string> CallerEnvironment() {
     std::vector<std::string> env;
-    for (char **e = environ; e && *e; ++e) {
+    for (char** e = environ; e && *e; ++e) {
         std::string entry(*e);
         if (!IsPrivateVariable(entry)) env.push_back(entry);
     }
     return env;
 }
 
-std::vector<std::string> EnvironmentFromBlock(const void *block, bool unicode) {
+std::vector<std::string> EnvironmentFromBlock(const void* block, bool unicode) {
     std::vector<std::string> env;
     if (unicode) {
-        for (const wchar_t *p = static_cast<const wchar_t *>(block); *p; p += wcslen(p) + 1) {
+        for (const wchar_t* p = static_cast<const wchar_t*>(block); *p; p += wcslen(p) + 1) {
             std::string entry = ToUtf8(p);
             if (!IsPrivateVariable(entry)) env.push_back(entry);
         }
     } else {
         // A narrow block is in the system ANSI code page.
-        for (const char *p = static_cast<const char *>(block); *p; p += std::strlen(p) + 1) {
+        for (const char* p = static_cast<const char*>(block); *p; p += std::strlen(p) + 1) {
             int n = MultiByteToWideChar(CP_ACP, 0, p, -1, nullptr, 0);
             std::wstring w(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
             if (n > 0) MultiByteToWideChar(CP_ACP, 0, p, -1, &w[0], n);
@@ -107,7 +107,7 @@ std::vector<std::string> EnvironmentFromBlock(const void *block, bool unicode) {
     return env;
 }
 
-void RemoveEnvironmentValue(std::vector<std::string> &env, const std::string &name) {
+void RemoveEnvironmentValue(std::vector<std::string>& env, const std::string& name) {
     std::string prefix = name + "=";
     for (auto it = env.begin(); it != env.end();) {
         if (it->compare(0, prefix.size(), prefix) == 0)
@@ -117,20 +117,20 @@ void RemoveEnvironmentValue(std::vector<std::string> &env, const std::string &na
     }
 }
 
-void SetEnvironmentValue(std::vector<std::string> &env, const std::string &name, const std::string &value) {
+void SetEnvironmentValue(std::vector<std::string>& env, const std::string& name, const std::string& value) {
     RemoveEnvironmentValue(env, name);
     env.push_back(name + "=" + value);
 }
 
-pid_t Spawn(const SpawnRequest &r, int *err) {
-    std::vector<char *> argv, envp;
-    for (const std::string &a : r.argv) argv.push_back(const_cast<char *>(a.c_str()));
+pid_t Spawn(const SpawnRequest& r, int* err) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : r.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    for (const std::string &e : r.env) envp.push_back(const_cast<char *>(e.c_str()));
+    for (const std::string& e : r.env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    const char *program = r.program.c_str();
-    const char *cwd = r.cwd.empty() ? nullptr : r.cwd.c_str();
-    const gid_t *groups = r.groups.empty() ? nullptr : r.groups.data();
+    const char* program = r.program.c_str();
+    const char* cwd = r.cwd.empty() ? nullptr : r.cwd.c_str();
+    const gid_t* groups = r.groups.empty() ? nullptr : r.groups.data();
     size_t ngroups = r.groups.size();
 
     MakeRunnable(r.program);

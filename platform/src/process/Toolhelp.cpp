@@ -18,22 +18,25 @@ namespace {
 
 // Plain reads: a process may end while we read its files, and the read then fails with
 // ESRCH, which must only make the text short (the C++ streams throw on it).
-std::string ReadWhole(const std::string &path) {
+std::string ReadWhole(const std::string& path) {
     std::string text;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return text;
     char buffer[4096];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) text.append(buffer, static_cast<size_t>(n));
-        else if (n < 0 && errno == EINTR) continue;
-        else break;
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
     }
     close(fd);
     return text;
 }
 
-std::string AfterLastSlash(const std::string &path) {
+std::string AfterLastSlash(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -41,13 +44,14 @@ std::string AfterLastSlash(const std::string &path) {
 // The file name of the process's executable: the target of its exe link, else (another
 // user's process, or a kernel thread) the first word of its command line, else its
 // kernel name.
-std::string ImageName(const std::string &dir) {
+std::string ImageName(const std::string& dir) {
     char target[4096];
     ssize_t n = readlink((dir + "/exe").c_str(), target, sizeof target - 1);
     if (n > 0) {
         std::string path(target, static_cast<size_t>(n));
         static const std::string deleted = " (deleted)";
-        if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        if (path.size() > deleted.size() &&
+            path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
             path.erase(path.size() - deleted.size());
         return AfterLastSlash(path);
     }
@@ -60,7 +64,7 @@ std::string ImageName(const std::string &dir) {
     return comm;
 }
 
-long StatusField(const std::string &status, const char *key) {
+long StatusField(const std::string& status, const char* key) {
     size_t at = status.find(std::string("\n") + key + ":");
     if (at == std::string::npos) return 0;
     return std::strtol(status.c_str() + at + std::strlen(key) + 2, nullptr, 10);
@@ -103,13 +107,13 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD) {
         Gap("process", "toolhelp snapshots other than TH32CS_SNAPPROCESS");
         return INVALID_HANDLE_VALUE;
     }
-    DIR *proc = opendir("/proc");
+    DIR* proc = opendir("/proc");
     if (proc == nullptr) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     auto snap = std::make_shared<SnapshotObject>();
-    while (dirent *e = readdir(proc)) {
+    while (dirent* e = readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
         std::string dir = std::string("/proc/") + e->d_name;
         std::string status = ReadWhole(dir + "/status");

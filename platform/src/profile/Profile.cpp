@@ -19,7 +19,7 @@ namespace {
 
 std::mutex g_writeLock;  // one read-modify-write at a time within the process
 
-std::wstring AnsiToWide(const std::string &s) {
+std::wstring AnsiToWide(const std::string& s) {
     if (s.empty()) return std::wstring();
     int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
@@ -27,7 +27,7 @@ std::wstring AnsiToWide(const std::string &s) {
     return w;
 }
 
-std::string WideToAnsi(const std::wstring &w) {
+std::string WideToAnsi(const std::wstring& w) {
     if (w.empty()) return std::string();
     int n =
         WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
@@ -37,14 +37,14 @@ std::string WideToAnsi(const std::wstring &w) {
     return s;
 }
 
-std::wstring Trim(const std::wstring &s) {
+std::wstring Trim(const std::wstring& s) {
     size_t b = 0, e = s.size();
     while (b < e && std::iswspace(static_cast<wint_t>(s[b]))) ++b;
     while (e > b && std::iswspace(static_cast<wint_t>(s[e - 1]))) --e;
     return s.substr(b, e - b);
 }
 
-bool SameName(const std::wstring &a, const wchar_t *b) {
+bool SameName(const std::wstring& a, const wchar_t* b) {
     return _wcsicmp(a.c_str(), b) == 0;
 }
 
@@ -63,7 +63,7 @@ struct Line {
     std::wstring value;  // entry value, trimmed
 };
 
-Line Parse(const std::string &raw) {
+Line Parse(const std::string& raw) {
     Line l;
     l.raw = raw;
     std::wstring text = Trim(AnsiToWide(raw));
@@ -81,7 +81,7 @@ Line Parse(const std::string &raw) {
     return l;
 }
 
-bool ReadLines(const std::string &path, std::vector<Line> &lines, bool &endsWithBreak) {
+bool ReadLines(const std::string& path, std::vector<Line>& lines, bool& endsWithBreak) {
     lines.clear();
     endsWithBreak = true;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -113,7 +113,7 @@ bool ReadLines(const std::string &path, std::vector<Line> &lines, bool &endsWith
 }
 
 // Copies text into the caller's buffer, cut to nSize-1, and returns the characters copied.
-DWORD CopyOut(const std::wstring &text, LPWSTR out, DWORD nSize) {
+DWORD CopyOut(const std::wstring& text, LPWSTR out, DWORD nSize) {
     size_t n = std::min<size_t>(text.size(), nSize - 1);
     std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), out);
     out[n] = L'\0';
@@ -122,13 +122,13 @@ DWORD CopyOut(const std::wstring &text, LPWSTR out, DWORD nSize) {
 
 // Copies a list of names, each terminated, plus a final terminator. A list that does not
 // fit ends with the last name that fits (cut if need be), and the result is nSize-2.
-DWORD CopyList(const std::vector<std::wstring> &names, LPWSTR out, DWORD nSize) {
+DWORD CopyList(const std::vector<std::wstring>& names, LPWSTR out, DWORD nSize) {
     if (nSize < 2) {
         out[0] = L'\0';
         return 0;
     }
     size_t at = 0;
-    for (const std::wstring &n : names) {
+    for (const std::wstring& n : names) {
         if (at + n.size() + 2 > nSize) {
             size_t room = at < nSize - 2 ? nSize - 2 - at : 0;
             std::copy(n.begin(), n.begin() + static_cast<std::ptrdiff_t>(room), out + at);
@@ -145,7 +145,7 @@ DWORD CopyList(const std::vector<std::wstring> &names, LPWSTR out, DWORD nSize) 
     return static_cast<DWORD>(at);
 }
 
-std::wstring Unquote(const std::wstring &v) {
+std::wstring Unquote(const std::wstring& v) {
     if (v.size() >= 2 && (v[0] == L'"' || v[0] == L'\'') && v.back() == v[0])
         return v.substr(1, v.size() - 2);
     return v;
@@ -169,13 +169,13 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
     }
     if (!lpAppName) {
         std::vector<std::wstring> sections;
-        for (const Line &l : lines)
+        for (const Line& l : lines)
             if (l.kind == Line::Section) sections.push_back(l.name);
         return CopyList(sections, lpReturnedString, nSize);
     }
     bool inSection = false;
     std::vector<std::wstring> keys;
-    for (const Line &l : lines) {
+    for (const Line& l : lines) {
         if (l.kind == Line::Section) {
             // The first section of that name is the one that counts.
             if (inSection) break;
@@ -238,7 +238,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
     // The section's header, its last entry and the line after it.
     long header = -1, lastEntry = -1, end = static_cast<long>(lines.size()), keyLine = -1;
     for (long i = 0; i < static_cast<long>(lines.size()); ++i) {
-        const Line &l = lines[static_cast<size_t>(i)];
+        const Line& l = lines[static_cast<size_t>(i)];
         if (l.kind == Line::Section) {
             if (header >= 0) {
                 end = i;

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-extern char **environ;
+extern char** environ;
 
 namespace standin {
 namespace {
 
 // The variables that make up a desktop session here (on the platform the session is part of
 // the token itself).
-const char *const kSessionVariables[] = {"HOME", "USER", "DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
-                                         "DBUS_SESSION_BUS_ADDRESS"};
+const char* const kSessionVariables[] = {
+    "HOME", "USER", "DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"};
 
 class TokenObject : public KernelObject {
 public:
@@ -26,13 +26,13 @@ public:
     DWORD access = 0;
 };
 
-bool IsSessionVariable(const std::string &name) {
-    for (const char *v : kSessionVariables)
+bool IsSessionVariable(const std::string& name) {
+    for (const char* v : kSessionVariables)
         if (name == v) return true;
     return false;
 }
 
-bool ReadIdentity(pid_t pid, TokenObject &t) {
+bool ReadIdentity(pid_t pid, TokenObject& t) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     if (!in) return false;
     std::string line;
@@ -54,7 +54,7 @@ bool ReadIdentity(pid_t pid, TokenObject &t) {
     return haveUid && haveGid;
 }
 
-void AddSessionEntry(TokenObject &t, const std::string &entry) {
+void AddSessionEntry(TokenObject& t, const std::string& entry) {
     size_t eq = entry.find('=');
     if (eq == std::string::npos) return;
     std::string name = entry.substr(0, eq);
@@ -86,7 +86,7 @@ BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHa
         int n = getgroups(0, nullptr);
         token->groups.resize(n > 0 ? static_cast<size_t>(n) : 0);
         if (n > 0) getgroups(n, token->groups.data());
-        for (char **e = environ; e && *e; ++e) AddSessionEntry(*token, *e);
+        for (char** e = environ; e && *e; ++e) AddSessionEntry(*token, *e);
     } else {
         if (!ReadIdentity(pid, *token)) {
             SetLastError(ERROR_ACCESS_DENIED);
@@ -116,16 +116,17 @@ BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHa
     return TRUE;
 }
 
-BOOL CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                          LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                          LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
-                          LPPROCESS_INFORMATION lpProcessInformation) {
+BOOL CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                          LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL bInheritHandles,
+                          DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                          LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
     auto token = LookupHandleAs<TokenObject>(hToken);
     if (!token) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if ((token->access & (TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE)) != (TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE)) {
+    if ((token->access & (TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE)) !=
+        (TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -143,7 +144,7 @@ BOOL CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCom
     }
     if (!lpEnvironment) {
         identity.env = CallerEnvironment();
-        for (const char *name : kSessionVariables) {
+        for (const char* name : kSessionVariables) {
             auto it = token->session.find(name);
             if (it != token->session.end())
                 SetEnvironmentValue(identity.env, name, it->second);
@@ -153,6 +154,7 @@ BOOL CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCom
         auto user = token->session.find("USER");
         if (user != token->session.end()) SetEnvironmentValue(identity.env, "LOGNAME", user->second);
     }
-    return CreateProcessCommon(lpApplicationName, lpCommandLine, bInheritHandles, dwCreationFlags, lpEnvironment,
-                               lpCurrentDirectory, lpStartupInfo, lpProcessInformation, &identity);
+    return CreateProcessCommon(lpApplicationName, lpCommandLine, bInheritHandles, dwCreationFlags,
+                               lpEnvironment, lpCurrentDirectory, lpStartupInfo, lpProcessInformation,
+                               &identity);
 }

@@ -20,9 +20,11 @@ namespace svc {
 
 namespace {
 
-std::string PathOf(const std::string &key, const char *suffix) { return DbDir() + "/" + key + suffix; }
+std::string PathOf(const std::string& key, const char* suffix) {
+    return DbDir() + "/" + key + suffix;
+}
 
-std::map<std::string, std::string> ReadPairs(const std::string &path, bool *exists) {
+std::map<std::string, std::string> ReadPairs(const std::string& path, bool* exists) {
     std::map<std::string, std::string> pairs;
     std::ifstream in(path);
     *exists = static_cast<bool>(in);
@@ -35,9 +37,9 @@ std::map<std::string, std::string> ReadPairs(const std::string &path, bool *exis
 }
 
 // Readers never see a half-written file: each file is written beside and renamed into place.
-bool WritePairs(const std::string &path, const std::map<std::string, std::string> &pairs) {
+bool WritePairs(const std::string& path, const std::map<std::string, std::string>& pairs) {
     std::ostringstream text;
-    for (const auto &p : pairs) text << p.first << '=' << p.second << '\n';
+    for (const auto& p : pairs) text << p.first << '=' << p.second << '\n';
     std::ostringstream tmpName;
     tmpName << path << ".tmp." << getpid() << '.' << std::this_thread::get_id();
     std::string tmp = tmpName.str();
@@ -55,7 +57,7 @@ bool WritePairs(const std::string &path, const std::map<std::string, std::string
     return false;
 }
 
-DWORD Number(const std::map<std::string, std::string> &pairs, const char *name, DWORD fallback = 0) {
+DWORD Number(const std::map<std::string, std::string>& pairs, const char* name, DWORD fallback = 0) {
     auto it = pairs.find(name);
     if (it == pairs.end()) return fallback;
     try {
@@ -65,22 +67,24 @@ DWORD Number(const std::map<std::string, std::string> &pairs, const char *name, 
     }
 }
 
-std::string Text(const std::map<std::string, std::string> &pairs, const char *name) {
+std::string Text(const std::map<std::string, std::string>& pairs, const char* name) {
     auto it = pairs.find(name);
     return it == pairs.end() ? std::string() : it->second;
 }
 
 // Values are one line each; a newline inside would start a forged entry.
-std::string OneLine(const std::wstring &value) {
+std::string OneLine(const std::wstring& value) {
     std::string s = ToUtf8(value);
-    for (char &c : s)
+    for (char& c : s)
         if (c == '\n' || c == '\r') c = ' ';
     return s;
 }
 
 }  // namespace
 
-std::string DbDir() { return PlatformRoot() + "/services"; }
+std::string DbDir() {
+    return PlatformRoot() + "/services";
+}
 
 bool EnsureDb() {
     std::string dir = DbDir();
@@ -100,17 +104,18 @@ bool CallerMayWrite() {
     return faccessat(AT_FDCWD, DbDir().c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-std::string KeyOf(const wchar_t *name) {
+std::string KeyOf(const wchar_t* name) {
     std::wstring n = name ? name : L"";
-    if (n.empty() || n.size() > 256 || n.find_first_of(L"\\/") != std::wstring::npos || n == L"." || n == L"..") {
+    if (n.empty() || n.size() > 256 || n.find_first_of(L"\\/") != std::wstring::npos || n == L"." ||
+        n == L"..") {
         SetLastError(ERROR_INVALID_NAME);
         return std::string();
     }
-    for (wchar_t &c : n) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : n) c = static_cast<wchar_t>(std::towlower(c));
     return ToUtf8(n);
 }
 
-bool ReadConfig(const std::string &key, Config &c) {
+bool ReadConfig(const std::string& key, Config& c) {
     bool exists;
     auto p = ReadPairs(PathOf(key, ".conf"), &exists);
     if (!exists) return false;
@@ -124,7 +129,7 @@ bool ReadConfig(const std::string &key, Config &c) {
     return true;
 }
 
-bool WriteConfig(const std::string &key, const Config &c) {
+bool WriteConfig(const std::string& key, const Config& c) {
     std::map<std::string, std::string> p;
     p["Name"] = OneLine(c.name);
     p["DisplayName"] = OneLine(c.displayName);
@@ -136,12 +141,12 @@ bool WriteConfig(const std::string &key, const Config &c) {
     return WritePairs(PathOf(key, ".conf"), p);
 }
 
-void RemoveService(const std::string &key) {
+void RemoveService(const std::string& key) {
     unlink(PathOf(key, ".conf").c_str());
     unlink(PathOf(key, ".status").c_str());
 }
 
-Status ReadStatus(const std::string &key) {
+Status ReadStatus(const std::string& key) {
     Status s;
     bool exists;
     auto p = ReadPairs(PathOf(key, ".status"), &exists);
@@ -162,7 +167,7 @@ Status ReadStatus(const std::string &key) {
     return s;
 }
 
-bool WriteStatus(const std::string &key, const Status &s) {
+bool WriteStatus(const std::string& key, const Status& s) {
     std::map<std::string, std::string> p;
     p["Type"] = std::to_string(s.status.dwServiceType);
     p["State"] = std::to_string(s.status.dwCurrentState);
@@ -186,7 +191,7 @@ bool ProcessAlive(pid_t pid, unsigned long long startTime) {
     return actual == startTime && state != 'Z' && state != 'X';
 }
 
-Status EffectiveStatus(const std::string &key) {
+Status EffectiveStatus(const std::string& key) {
     Status s = ReadStatus(key);
     if (s.status.dwCurrentState != SERVICE_STOPPED && !ProcessAlive(s.pid, s.startTime)) {
         // The process ended without reporting: the service is stopped, as after a crash.
@@ -241,7 +246,7 @@ DbLock::~DbLock() {
     g_lockMutex.unlock();
 }
 
-void Journal(const std::string &what, const std::string &key, const std::string &detail) {
+void Journal(const std::string& what, const std::string& key, const std::string& detail) {
     int fd = open((DbDir() + "/journal.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     char when[32];
@@ -257,7 +262,7 @@ void Journal(const std::string &what, const std::string &key, const std::string 
     close(fd);
 }
 
-SocketPath::SocketPath(const std::string &key) {
+SocketPath::SocketPath(const std::string& key) {
     dirfd_ = open(DbDir().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : key) {

@@ -24,7 +24,7 @@ bool CallerMayWrite();
 
 // The database key of a service name; empty with ERROR_INVALID_NAME for a name the platform
 // refuses (empty, longer than 256 characters, or holding "/" or "\").
-std::string KeyOf(const wchar_t *name);
+std::string KeyOf(const wchar_t* name);
 
 struct Config {
     std::wstring name;
@@ -35,9 +35,9 @@ struct Config {
     DWORD errorControl = SERVICE_ERROR_NORMAL;
     bool deletePending = false;
 };
-bool ReadConfig(const std::string &key, Config &config);
-bool WriteConfig(const std::string &key, const Config &config);
-void RemoveService(const std::string &key);
+bool ReadConfig(const std::string& key, Config& config);
+bool WriteConfig(const std::string& key, const Config& config);
+void RemoveService(const std::string& key);
 
 struct Status {
     SERVICE_STATUS status{};
@@ -46,11 +46,11 @@ struct Status {
     bool connected = false;
 };
 // The status as last written; a service without a status file is stopped.
-Status ReadStatus(const std::string &key);
-bool WriteStatus(const std::string &key, const Status &status);
+Status ReadStatus(const std::string& key);
+bool WriteStatus(const std::string& key, const Status& status);
 // The status as callers see it: a service whose process has ended is stopped, and a service
 // marked for deletion goes from the database once it is stopped.
-Status EffectiveStatus(const std::string &key);
+Status EffectiveStatus(const std::string& key);
 bool ProcessAlive(pid_t pid, unsigned long long startTime);
 
 // An exclusive lock on the database, held for the object's lifetime.
@@ -59,22 +59,22 @@ public:
     DbLock();
     ~DbLock();
     bool held() const { return fd_ >= 0; }
-    DbLock(const DbLock &) = delete;
-    DbLock &operator=(const DbLock &) = delete;
+    DbLock(const DbLock&) = delete;
+    DbLock& operator=(const DbLock&) = delete;
 
 private:
     int fd_ = -1;
 };
 
-void Journal(const std::string &what, const std::string &key, const std::string &detail = std::string());
+void Journal(const std::string& what, const std::string& key, const std::string& detail = std::string());
 
 // Short path of a service's control socket (below the 108 bytes a socket address may have,
 // whatever PLATFORM_ROOT is): resolved through an open descriptor of the database folder.
 class SocketPath {
 public:
-    explicit SocketPath(const std::string &key);
+    explicit SocketPath(const std::string& key);
     ~SocketPath();
-    const std::string &path() const { return path_; }
+    const std::string& path() const { return path_; }
     bool ok() const { return dirfd_ >= 0; }
 
 private:

@@ -29,13 +29,17 @@ public:
     std::string key;
 };
 
-const DWORD kManagerReadRights = SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS |
-                                 READ_CONTROL;
+const DWORD kManagerReadRights =
+    SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS | READ_CONTROL;
 const DWORD kServiceReadRights = SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_ENUMERATE_DEPENDENTS |
                                  SERVICE_INTERROGATE | READ_CONTROL;
 
-SC_HANDLE ToScHandle(HANDLE h) { return reinterpret_cast<SC_HANDLE>(h); }
-HANDLE FromScHandle(SC_HANDLE h) { return reinterpret_cast<HANDLE>(h); }
+SC_HANDLE ToScHandle(HANDLE h) {
+    return reinterpret_cast<SC_HANDLE>(h);
+}
+HANDLE FromScHandle(SC_HANDLE h) {
+    return reinterpret_cast<HANDLE>(h);
+}
 
 std::shared_ptr<ScServiceObject> ServiceOf(SC_HANDLE h, DWORD right) {
     auto object = LookupHandleAs<ScServiceObject>(FromScHandle(h));
@@ -54,15 +58,15 @@ bool IsLocalMachine(LPCWSTR machine) {
     if (!machine || !*machine) return true;
     std::wstring m(machine);
     while (!m.empty() && m[0] == L'\\') m.erase(0, 1);
-    for (wchar_t &c : m) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : m) c = static_cast<wchar_t>(std::towlower(c));
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     std::wstring local = FromUtf8(host);
-    for (wchar_t &c : local) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : local) c = static_cast<wchar_t>(std::towlower(c));
     return m == L"localhost" || m == L"." || m == L"127.0.0.1" || m == local;
 }
 
-std::string JoinArgs(DWORD count, LPCWSTR *args) {
+std::string JoinArgs(DWORD count, LPCWSTR* args) {
     std::string joined;
     for (DWORD i = 0; args && i < count; ++i) {
         if (i) joined += '\x1f';
@@ -71,7 +75,7 @@ std::string JoinArgs(DWORD count, LPCWSTR *args) {
     return joined;
 }
 
-void CopyStatus(const Status &s, LPSERVICE_STATUS out) {
+void CopyStatus(const Status& s, LPSERVICE_STATUS out) {
     if (out) *out = s.status;
 }
 
@@ -96,9 +100,10 @@ SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dw
     return ToScHandle(NewHandle(object));
 }
 
-SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lpDisplayName, DWORD dwDesiredAccess,
-                         DWORD dwServiceType, DWORD dwStartType, DWORD dwErrorControl, LPCWSTR lpBinaryPathName,
-                         LPCWSTR, LPDWORD lpdwTagId, LPCWSTR, LPCWSTR lpServiceStartName, LPCWSTR) {
+SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lpDisplayName,
+                         DWORD dwDesiredAccess, DWORD dwServiceType, DWORD dwStartType, DWORD dwErrorControl,
+                         LPCWSTR lpBinaryPathName, LPCWSTR, LPDWORD lpdwTagId, LPCWSTR,
+                         LPCWSTR lpServiceStartName, LPCWSTR) {
     auto manager = LookupHandleAs<ScManagerObject>(FromScHandle(hSCManager));
     if (!manager) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -253,10 +258,10 @@ BOOL QueryServiceStatusEx(SC_HANDLE hService, SC_STATUS_TYPE InfoLevel, LPBYTE l
     return TRUE;
 }
 
-BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR *lpServiceArgVectors) {
+BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR* lpServiceArgVectors) {
     auto service = ServiceOf(hService, SERVICE_START);
     if (!service) return FALSE;
-    const std::string &key = service->key;
+    const std::string& key = service->key;
     pid_t pid;
     unsigned long long startTime = 0;
     {
@@ -286,7 +291,7 @@ BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR *lpServic
         SetEnvironmentValue(r.env, kServiceNameVariable, key);
         SetEnvironmentValue(r.env, kServiceArgsVariable, JoinArgs(dwNumServiceArgs, lpServiceArgVectors));
         r.newSession = true;
-        r.detached = true;  // a service outlives whoever started it
+        r.detached = true;   // a service outlives whoever started it
         r.nullStdio = true;  // services have no console
         Journal("start", key);
         int err = 0;
@@ -328,10 +333,16 @@ BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR *lpServic
 BOOL ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS lpServiceStatus) {
     DWORD right;
     switch (dwControl) {
-        case SERVICE_CONTROL_STOP: right = SERVICE_STOP; break;
+        case SERVICE_CONTROL_STOP:
+            right = SERVICE_STOP;
+            break;
         case SERVICE_CONTROL_PAUSE:
-        case SERVICE_CONTROL_CONTINUE: right = SERVICE_PAUSE_CONTINUE; break;
-        case SERVICE_CONTROL_INTERROGATE: right = SERVICE_INTERROGATE; break;
+        case SERVICE_CONTROL_CONTINUE:
+            right = SERVICE_PAUSE_CONTINUE;
+            break;
+        case SERVICE_CONTROL_INTERROGATE:
+            right = SERVICE_INTERROGATE;
+            break;
         default:
             if (dwControl < 128 || dwControl > 255) {
                 SetLastError(ERROR_INVALID_PARAMETER);
@@ -367,7 +378,7 @@ BOOL ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS lpServ
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, where.path().c_str(), sizeof addr.sun_path - 1);
-    if (fd < 0 || !where.ok() || connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+    if (fd < 0 || !where.ok() || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         int e = errno;
         if (fd >= 0) close(fd);
         SetLastError(e == EACCES ? ERROR_ACCESS_DENIED : ERROR_SERVICE_REQUEST_TIMEOUT);
@@ -379,7 +390,8 @@ BOOL ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS lpServ
     if (ok) {
         // The platform waits for the handler to return, up to its request time-out.
         struct pollfd p = {fd, POLLIN, 0};
-        ok = poll(&p, 1, kRequestTimeoutMs) == 1 && recv(fd, &reply, sizeof reply, MSG_WAITALL) == sizeof reply;
+        ok = poll(&p, 1, kRequestTimeoutMs) == 1 &&
+             recv(fd, &reply, sizeof reply, MSG_WAITALL) == sizeof reply;
     }
     close(fd);
     if (!ok) {

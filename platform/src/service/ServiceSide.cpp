@@ -19,7 +19,8 @@ using namespace standin::svc;
 
 namespace {
 
-const SERVICE_STATUS_HANDLE kStatusHandle = reinterpret_cast<SERVICE_STATUS_HANDLE>(static_cast<uintptr_t>(0x5c1));
+const SERVICE_STATUS_HANDLE kStatusHandle =
+    reinterpret_cast<SERVICE_STATUS_HANDLE>(static_cast<uintptr_t>(0x5c1));
 
 struct ServiceSide {
     std::mutex lock;
@@ -29,25 +30,27 @@ struct ServiceSide {
     std::wstring name;  // the name from the dispatch table
     LPHANDLER_FUNCTION handler = nullptr;
     LPHANDLER_FUNCTION_EX handlerEx = nullptr;
-    void *context = nullptr;
+    void* context = nullptr;
     Status status;
     int wake[2] = {-1, -1};
 };
-ServiceSide &Side() {
-    static ServiceSide *side = new ServiceSide;  // used by threads that may outlive main's return
+ServiceSide& Side() {
+    static ServiceSide* side = new ServiceSide;  // used by threads that may outlive main's return
     return *side;
 }
 
 std::wstring Lower(std::wstring s) {
-    for (wchar_t &c : s) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
     return s;
 }
 
-bool ValidState(DWORD state) { return state >= SERVICE_STOPPED && state <= SERVICE_PAUSED; }
+bool ValidState(DWORD state) {
+    return state >= SERVICE_STOPPED && state <= SERVICE_PAUSED;
+}
 
 void RunServiceMain(LPSERVICE_MAIN_FUNCTIONW main, std::vector<std::wstring> args) {
     std::vector<LPWSTR> argv;
-    for (std::wstring &a : args) argv.push_back(&a[0]);
+    for (std::wstring& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     main(static_cast<DWORD>(args.size()), argv.data());
 }
@@ -56,14 +59,15 @@ void RunServiceMain(LPSERVICE_MAIN_FUNCTIONW main, std::vector<std::wstring> arg
 void ServeControl(int fd) {
     struct ucred peer;
     socklen_t len = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || (peer.uid != 0 && peer.uid != geteuid())) return;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || (peer.uid != 0 && peer.uid != geteuid()))
+        return;
     struct pollfd p = {fd, POLLIN, 0};
     uint32_t request[2];
     if (poll(&p, 1, 5000) != 1 || recv(fd, request, sizeof request, MSG_WAITALL) != sizeof request) return;
-    ServiceSide &side = Side();
+    ServiceSide& side = Side();
     LPHANDLER_FUNCTION handler;
     LPHANDLER_FUNCTION_EX handlerEx;
-    void *context;
+    void* context;
     {
         std::lock_guard<std::mutex> g(side.lock);
         handler = side.handler;
@@ -82,18 +86,19 @@ void ServeControl(int fd) {
 
 }  // namespace
 
-BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW *lpServiceStartTable) {
-    if (!lpServiceStartTable || !lpServiceStartTable[0].lpServiceName || !lpServiceStartTable[0].lpServiceProc) {
+BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable) {
+    if (!lpServiceStartTable || !lpServiceStartTable[0].lpServiceName ||
+        !lpServiceStartTable[0].lpServiceProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const char *key = std::getenv(kServiceNameVariable);
+    const char* key = std::getenv(kServiceNameVariable);
     if (!key || !*key) {
         // Not started by the manager (for example from a console).
         SetLastError(ERROR_FAILED_SERVICE_CONTROLLER_CONNECT);
         return FALSE;
     }
-    ServiceSide &side = Side();
+    ServiceSide& side = Side();
     {
         std::lock_guard<std::mutex> g(side.lock);
         if (side.dispatching) {
@@ -104,21 +109,22 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW *lpServiceStartTable
         side.key = key;
     }
     // An own-process service runs the table's entry of its name, or its only entry.
-    const SERVICE_TABLE_ENTRYW *entry = &lpServiceStartTable[0];
+    const SERVICE_TABLE_ENTRYW* entry = &lpServiceStartTable[0];
     Config config;
     ReadConfig(side.key, config);
-    for (const SERVICE_TABLE_ENTRYW *e = lpServiceStartTable; e->lpServiceName; ++e)
+    for (const SERVICE_TABLE_ENTRYW* e = lpServiceStartTable; e->lpServiceName; ++e)
         if (Lower(e->lpServiceName) == FromUtf8(side.key)) entry = e;
     side.name = entry->lpServiceName;
 
     std::vector<std::wstring> args;
     args.push_back(config.name.empty() ? side.name : config.name);
-    if (const char *packed = std::getenv(kServiceArgsVariable)) {
+    if (const char* packed = std::getenv(kServiceArgsVariable)) {
         std::string all(packed);
         size_t start = 0;
         while (!all.empty() && start <= all.size()) {
             size_t sep = all.find('\x1f', start);
-            args.push_back(FromUtf8(all.substr(start, sep == std::string::npos ? std::string::npos : sep - start)));
+            args.push_back(
+                FromUtf8(all.substr(start, sep == std::string::npos ? std::string::npos : sep - start)));
             if (sep == std::string::npos) break;
             start = sep + 1;
         }
@@ -136,7 +142,8 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW *lpServiceStartTable
     unlink(where.path().c_str());  // left by an earlier run that was killed
     // Only the service's own user (and root) may send controls.
     mode_t old = umask(077);
-    bool bound = listener >= 0 && where.ok() && bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    bool bound =
+        listener >= 0 && where.ok() && bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     umask(old);
     if (!bound || listen(listener, 8) != 0 || pipe2(side.wake, O_CLOEXEC) != 0) {
         int e = errno;
@@ -153,7 +160,8 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW *lpServiceStartTable
         side.status.pid = getpid();
         ReadProcessStat(getpid(), &side.status.startTime, nullptr);
         side.status.connected = true;
-        if (side.status.status.dwCurrentState == SERVICE_STOPPED) side.status.status.dwCurrentState = SERVICE_START_PENDING;
+        if (side.status.status.dwCurrentState == SERVICE_STOPPED)
+            side.status.status.dwCurrentState = SERVICE_START_PENDING;
         WriteStatus(side.key, side.status);
     }
     std::thread(RunServiceMain, entry->lpServiceProc, args).detach();
@@ -187,9 +195,9 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW *lpServiceStartTable
     return TRUE;
 }
 
-SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName, LPHANDLER_FUNCTION_EX lpHandlerProc,
-                                                    LPVOID lpContext) {
-    ServiceSide &side = Side();
+SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName,
+                                                    LPHANDLER_FUNCTION_EX lpHandlerProc, LPVOID lpContext) {
+    ServiceSide& side = Side();
     std::lock_guard<std::mutex> g(side.lock);
     if (!side.dispatching || !lpServiceName ||
         (Lower(lpServiceName) != Lower(side.name) && Lower(lpServiceName) != FromUtf8(side.key))) {
@@ -208,7 +216,7 @@ SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName, LPHAN
 }
 
 SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerW(LPCWSTR lpServiceName, LPHANDLER_FUNCTION lpHandlerProc) {
-    ServiceSide &side = Side();
+    ServiceSide& side = Side();
     std::lock_guard<std::mutex> g(side.lock);
     if (!side.dispatching || !lpServiceName ||
         (Lower(lpServiceName) != Lower(side.name) && Lower(lpServiceName) != FromUtf8(side.key))) {
@@ -226,7 +234,7 @@ SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerW(LPCWSTR lpServiceName, LPHANDL
 }
 
 BOOL SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpServiceStatus) {
-    ServiceSide &side = Side();
+    ServiceSide& side = Side();
     if (hServiceStatus != kStatusHandle || !side.dispatching) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

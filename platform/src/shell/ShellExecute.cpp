@@ -13,24 +13,31 @@ using namespace standin;
 
 namespace {
 
-HINSTANCE Result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
+HINSTANCE Result(INT_PTR code) {
+    return reinterpret_cast<HINSTANCE>(code);
+}
 
 HINSTANCE Fail(DWORD error) {
     SetLastError(error);
     switch (error) {
-        case ERROR_FILE_NOT_FOUND: return Result(SE_ERR_FNF);
+        case ERROR_FILE_NOT_FOUND:
+            return Result(SE_ERR_FNF);
         case ERROR_PATH_NOT_FOUND:
-        case ERROR_DIRECTORY: return Result(SE_ERR_PNF);
-        case ERROR_ACCESS_DENIED: return Result(SE_ERR_ACCESSDENIED);
-        case ERROR_NOT_ENOUGH_MEMORY: return Result(SE_ERR_OOM);
-        default: return Result(SE_ERR_NOASSOC);
+        case ERROR_DIRECTORY:
+            return Result(SE_ERR_PNF);
+        case ERROR_ACCESS_DENIED:
+            return Result(SE_ERR_ACCESSDENIED);
+        case ERROR_NOT_ENOUGH_MEMORY:
+            return Result(SE_ERR_OOM);
+        default:
+            return Result(SE_ERR_NOASSOC);
     }
 }
 
 bool IsOpenVerb(LPCWSTR verb) {
     if (!verb || !*verb) return true;
     std::wstring v(verb);
-    for (wchar_t &c : v) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : v) c = static_cast<wchar_t>(std::towlower(c));
     return v == L"open";
 }
 
@@ -54,7 +61,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
     r.program = program.path;
     r.argv.push_back(ToUtf8(lpFile));
     if (lpParameters)
-        for (const std::wstring &a : SplitArguments(lpParameters)) r.argv.push_back(ToUtf8(a));
+        for (const std::wstring& a : SplitArguments(lpParameters)) r.argv.push_back(ToUtf8(a));
     r.env = CallerEnvironment();
     SetEnvironmentValue(r.env, kShowWindowVariable, std::to_string(nShowCmd));
     if (lpDirectory && *lpDirectory) {

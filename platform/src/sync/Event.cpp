@@ -27,8 +27,10 @@ public:
     void Set() {
         std::lock_guard<std::mutex> g(lock_);
         signalled_ = true;
-        if (manual_) changed_.notify_all();
-        else changed_.notify_one();
+        if (manual_)
+            changed_.notify_all();
+        else
+            changed_.notify_one();
     }
 
     void Reset() {

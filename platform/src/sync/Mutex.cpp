@@ -40,7 +40,7 @@ struct SharedMutex {
     uint32_t nameLength;  // bytes of the UTF-8 name that follows the header
 };
 
-void InitMutexState(MutexState *m, bool shared) {
+void InitMutexState(MutexState* m, bool shared) {
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
@@ -51,7 +51,7 @@ void InitMutexState(MutexState *m, bool shared) {
     m->count = 0;
 }
 
-uint64_t Fnv1a(const std::string &s) {
+uint64_t Fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : s) {
         h ^= c;
@@ -60,7 +60,7 @@ uint64_t Fnv1a(const std::string &s) {
     return h;
 }
 
-bool MakeFolders(const std::string &path) {
+bool MakeFolders(const std::string& path) {
     std::string built;
     size_t pos = 0;
     while (pos != std::string::npos) {
@@ -77,15 +77,15 @@ bool MakeFolders(const std::string &path) {
 // find the lock word mapped when that thread dies to pass the mutex on.
 struct NamedMapping {
     int fd = -1;
-    SharedMutex *shared = nullptr;
+    SharedMutex* shared = nullptr;
 };
 
 struct NamedRegistry {
     std::mutex lock;
     std::map<std::string, NamedMapping> byName;
 };
-NamedRegistry &Registry() {
-    static NamedRegistry *r = new NamedRegistry;
+NamedRegistry& Registry() {
+    static NamedRegistry* r = new NamedRegistry;
     return *r;
 }
 
@@ -94,7 +94,7 @@ NamedRegistry &Registry() {
 // may be laid out afresh.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string &folder) {
+    explicit FolderLock(const std::string& folder) {
         fd_ = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -112,16 +112,16 @@ private:
 
 enum class OpenResult { Created, Existed, Missing, Failed };
 
-bool CarriesName(const SharedMutex *sm, const std::string &name) {
+bool CarriesName(const SharedMutex* sm, const std::string& name) {
     return sm->magic == kMagic && sm->layout == kLayout && sm->nameLength == name.size() &&
-           std::memcmp(reinterpret_cast<const char *>(sm + 1), name.data(), name.size()) == 0;
+           std::memcmp(reinterpret_cast<const char*>(sm + 1), name.data(), name.size()) == 0;
 }
 
 // Finds or makes the mapping of a name. With create = false a name that no process has
 // open counts as missing, as on the platform where the last closed handle destroys it.
 // Sets the last-error code on failure.
-OpenResult MapNamed(const std::string &name, bool create, SharedMutex **out) {
-    NamedRegistry &reg = Registry();
+OpenResult MapNamed(const std::string& name, bool create, SharedMutex** out) {
+    NamedRegistry& reg = Registry();
     std::lock_guard<std::mutex> g(reg.lock);
     auto known = reg.byName.find(name);
     if (known != reg.byName.end()) {
@@ -160,15 +160,17 @@ OpenResult MapNamed(const std::string &name, bool create, SharedMutex **out) {
             return OpenResult::Failed;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (freeFd < 0) freeFd = fd;
-            else close(fd);
+            if (freeFd < 0)
+                freeFd = fd;
+            else
+                close(fd);
             continue;
         }
         struct stat st;
         if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == size) {
-            void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
             if (p != MAP_FAILED) {
-                auto *sm = static_cast<SharedMutex *>(p);
+                auto* sm = static_cast<SharedMutex*>(p);
                 if (CarriesName(sm, name)) {
                     flock(fd, LOCK_SH);  // marks the name in use while this process lives
                     if (freeFd >= 0) close(freeFd);
@@ -199,7 +201,7 @@ OpenResult MapNamed(const std::string &name, bool create, SharedMutex **out) {
         }
         fchmod(fd, 0666);  // other users' processes open the same machine-wide names
     }
-    void *p = MAP_FAILED;
+    void* p = MAP_FAILED;
     if (ftruncate(fd, 0) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0)
         p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) {
@@ -207,10 +209,10 @@ OpenResult MapNamed(const std::string &name, bool create, SharedMutex **out) {
         close(fd);
         return OpenResult::Failed;
     }
-    auto *sm = static_cast<SharedMutex *>(p);
+    auto* sm = static_cast<SharedMutex*>(p);
     InitMutexState(&sm->state, true);
     sm->nameLength = static_cast<uint32_t>(name.size());
-    std::memcpy(reinterpret_cast<char *>(sm + 1), name.data(), name.size());
+    std::memcpy(reinterpret_cast<char*>(sm + 1), name.data(), name.size());
     sm->layout = kLayout;
     sm->magic = kMagic;
     flock(fd, LOCK_SH);  // marks the name in use while this process lives
@@ -221,7 +223,7 @@ OpenResult MapNamed(const std::string &name, bool create, SharedMutex **out) {
 
 class MutexObject : public KernelObject {
 public:
-    explicit MutexObject(MutexState *m) : m_(m) {}
+    explicit MutexObject(MutexState* m) : m_(m) {}
 
     DWORD Wait(DWORD milliseconds) override {
         const uint32_t self = static_cast<uint32_t>(gettid());
@@ -247,14 +249,19 @@ public:
             rc = pthread_mutex_timedlock(&m_->mutex, &deadline);
         }
         switch (rc) {
-            case 0: Own(self); return WAIT_OBJECT_0;
-            case ETIMEDOUT: return WAIT_TIMEOUT;
+            case 0:
+                Own(self);
+                return WAIT_OBJECT_0;
+            case ETIMEDOUT:
+                return WAIT_TIMEOUT;
             case EOWNERDEAD:
                 // The caller owns it now; the state it guarded is the caller's to judge.
                 pthread_mutex_consistent(&m_->mutex);
                 Own(self);
                 return WAIT_ABANDONED;
-            default: SetLastError(ErrorFromErrno(rc)); return WAIT_FAILED;
+            default:
+                SetLastError(ErrorFromErrno(rc));
+                return WAIT_FAILED;
         }
     }
 
@@ -277,7 +284,7 @@ private:
         m_->count = 1;
     }
 
-    MutexState *m_;
+    MutexState* m_;
 };
 
 // An unnamed mutex owns its state; it is private to this process.
@@ -290,7 +297,7 @@ private:
     MutexState storage_;
 };
 
-bool ValidName(LPCWSTR name, std::string *utf8) {
+bool ValidName(LPCWSTR name, std::string* utf8) {
     *utf8 = ToUtf8(name);
     if (utf8->empty() || wcslen(name) > MAX_PATH * 4) {
         SetLastError(ERROR_INVALID_NAME);
@@ -312,14 +319,16 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     } else {
         std::string name;
         if (!ValidName(lpName, &name)) return nullptr;
-        SharedMutex *sm = nullptr;
+        SharedMutex* sm = nullptr;
         switch (MapNamed(name, true, &sm)) {
-            case OpenResult::Created: break;
+            case OpenResult::Created:
+                break;
             case OpenResult::Existed:
                 outcome = ERROR_ALREADY_EXISTS;
                 bInitialOwner = FALSE;  // the creator decided the initial owner
                 break;
-            default: return nullptr;
+            default:
+                return nullptr;
         }
         object = std::make_shared<MutexObject>(&sm->state);
     }
@@ -336,12 +345,16 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
     }
     std::string name;
     if (!ValidName(lpName, &name)) return nullptr;
-    SharedMutex *sm = nullptr;
+    SharedMutex* sm = nullptr;
     switch (MapNamed(name, false, &sm)) {
         case OpenResult::Created:
-        case OpenResult::Existed: break;
-        case OpenResult::Missing: SetLastError(ERROR_FILE_NOT_FOUND); return nullptr;
-        case OpenResult::Failed: return nullptr;
+        case OpenResult::Existed:
+            break;
+        case OpenResult::Missing:
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return nullptr;
+        case OpenResult::Failed:
+            return nullptr;
     }
     HANDLE h = NewHandle(std::make_shared<MutexObject>(&sm->state));
     SetLastError(ERROR_SUCCESS);

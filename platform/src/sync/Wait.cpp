@@ -14,7 +14,7 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return object->Wait(dwMilliseconds);
 }
 
-DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
     if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || lpHandles == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -42,7 +42,8 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE *lpHandles, BOOL bWaitAl
         }
         if (dwMilliseconds != INFINITE) {
             auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - start).count();
+                             std::chrono::steady_clock::now() - start)
+                             .count();
             if (spent >= static_cast<long long>(dwMilliseconds)) return WAIT_TIMEOUT;
             pauseMs = std::min<DWORD>(pauseMs, dwMilliseconds - static_cast<DWORD>(spent));
         }
@@ -62,7 +63,8 @@ void Sleep(DWORD dwMilliseconds) {
             nanosleep(&t, nullptr);
         }
     }
-    timespec t{static_cast<time_t>(dwMilliseconds / 1000), static_cast<long>(dwMilliseconds % 1000) * 1000000L};
+    timespec t{static_cast<time_t>(dwMilliseconds / 1000),
+               static_cast<long>(dwMilliseconds % 1000) * 1000000L};
     while (nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::wstring FromAnsi(const char *pch, int nLength) {
+std::wstring FromAnsi(const char* pch, int nLength) {
     if (!pch || nLength <= 0) return std::wstring();
     int n = MultiByteToWideChar(CP_ACP, 0, pch, nLength, nullptr, 0);
     if (n <= 0) return std::wstring();
@@ -24,7 +24,7 @@ bool InSet(wchar_t ch, LPCWSTR set) {
 
 // The framework loads a string resource when given MAKEINTRESOURCE(id); the stand-in's
 // string class has no resource access, so it refuses loudly instead of reading address id.
-bool IsResourceId(const void *p) {
+bool IsResourceId(const void* p) {
     if (!p || !IS_INTRESOURCE(p)) return false;
     standin::Gap("text",
                  "CString from a string resource id " + std::to_string(reinterpret_cast<uintptr_t>(p)));
@@ -51,19 +51,19 @@ CString::CString(wchar_t ch, int nRepeat) {
     if (nRepeat > 0) m_str.assign(static_cast<size_t>(nRepeat), ch);
 }
 
-CString &CString::operator=(LPCWSTR psz) {
+CString& CString::operator=(LPCWSTR psz) {
     // The source may point into this string's own buffer.
     std::wstring copy = psz && !IsResourceId(psz) ? psz : L"";
     m_str.swap(copy);
     return *this;
 }
 
-CString &CString::operator=(LPCSTR psz) {
+CString& CString::operator=(LPCSTR psz) {
     m_str = psz && !IsResourceId(psz) ? FromAnsi(psz, static_cast<int>(std::strlen(psz))) : std::wstring();
     return *this;
 }
 
-CString &CString::operator=(wchar_t ch) {
+CString& CString::operator=(wchar_t ch) {
     m_str.assign(1, ch);
     return *this;
 }
@@ -78,22 +78,22 @@ void CString::SetAt(int iChar, wchar_t ch) {
     if (iChar >= 0 && iChar < GetLength()) m_str[static_cast<size_t>(iChar)] = ch;
 }
 
-CString &CString::operator+=(const CString &str) {
+CString& CString::operator+=(const CString& str) {
     m_str += str.m_str;
     return *this;
 }
 
-CString &CString::operator+=(LPCWSTR psz) {
+CString& CString::operator+=(LPCWSTR psz) {
     if (psz) m_str += std::wstring(psz);
     return *this;
 }
 
-CString &CString::operator+=(LPCSTR psz) {
+CString& CString::operator+=(LPCSTR psz) {
     if (psz) m_str += FromAnsi(psz, static_cast<int>(std::strlen(psz)));
     return *this;
 }
 
-CString &CString::operator+=(wchar_t ch) {
+CString& CString::operator+=(wchar_t ch) {
     m_str.push_back(ch);
     return *this;
 }
@@ -173,7 +173,7 @@ int CString::FindOneOf(LPCWSTR pszCharSet) const {
 
 int CString::Replace(wchar_t chOld, wchar_t chNew) {
     int n = 0;
-    for (wchar_t &c : m_str)
+    for (wchar_t& c : m_str)
         if (c == chOld) {
             c = chNew;
             ++n;
@@ -224,74 +224,74 @@ int CString::Delete(int iIndex, int nCount) {
     return GetLength();
 }
 
-CString &CString::MakeLower() {
-    for (wchar_t &c : m_str) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+CString& CString::MakeLower() {
+    for (wchar_t& c : m_str) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return *this;
 }
 
-CString &CString::MakeUpper() {
-    for (wchar_t &c : m_str) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+CString& CString::MakeUpper() {
+    for (wchar_t& c : m_str) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
     return *this;
 }
 
-CString &CString::MakeReverse() {
+CString& CString::MakeReverse() {
     std::reverse(m_str.begin(), m_str.end());
     return *this;
 }
 
-CString &CString::Trim() {
+CString& CString::Trim() {
     return TrimRight().TrimLeft();
 }
-CString &CString::Trim(wchar_t chTarget) {
+CString& CString::Trim(wchar_t chTarget) {
     return TrimRight(chTarget).TrimLeft(chTarget);
 }
-CString &CString::Trim(LPCWSTR pszTargets) {
+CString& CString::Trim(LPCWSTR pszTargets) {
     return TrimRight(pszTargets).TrimLeft(pszTargets);
 }
 
-CString &CString::TrimLeft() {
+CString& CString::TrimLeft() {
     size_t i = 0;
     while (i < m_str.size() && std::iswspace(static_cast<wint_t>(m_str[i]))) ++i;
     m_str.erase(0, i);
     return *this;
 }
 
-CString &CString::TrimLeft(wchar_t chTarget) {
+CString& CString::TrimLeft(wchar_t chTarget) {
     size_t i = 0;
     while (i < m_str.size() && m_str[i] == chTarget) ++i;
     m_str.erase(0, i);
     return *this;
 }
 
-CString &CString::TrimLeft(LPCWSTR pszTargets) {
+CString& CString::TrimLeft(LPCWSTR pszTargets) {
     size_t i = 0;
     while (i < m_str.size() && InSet(m_str[i], pszTargets)) ++i;
     m_str.erase(0, i);
     return *this;
 }
 
-CString &CString::TrimRight() {
+CString& CString::TrimRight() {
     size_t n = m_str.size();
     while (n > 0 && std::iswspace(static_cast<wint_t>(m_str[n - 1]))) --n;
     m_str.resize(n);
     return *this;
 }
 
-CString &CString::TrimRight(wchar_t chTarget) {
+CString& CString::TrimRight(wchar_t chTarget) {
     size_t n = m_str.size();
     while (n > 0 && m_str[n - 1] == chTarget) --n;
     m_str.resize(n);
     return *this;
 }
 
-CString &CString::TrimRight(LPCWSTR pszTargets) {
+CString& CString::TrimRight(LPCWSTR pszTargets) {
     size_t n = m_str.size();
     while (n > 0 && InSet(m_str[n - 1], pszTargets)) --n;
     m_str.resize(n);
     return *this;
 }
 
-CString CString::Tokenize(LPCWSTR pszTokens, int &iStart) const {
+CString CString::Tokenize(LPCWSTR pszTokens, int& iStart) const {
     if (iStart < 0 || iStart > GetLength()) {
         iStart = -1;
         return CString();
@@ -363,71 +363,71 @@ void CString::Preallocate(int nLength) {
     if (nLength > 0) m_str.reserve(static_cast<size_t>(nLength));
 }
 
-CString operator+(const CString &a, const CString &b) {
+CString operator+(const CString& a, const CString& b) {
     CString r(a);
     r += b;
     return r;
 }
-CString operator+(const CString &a, LPCWSTR b) {
+CString operator+(const CString& a, LPCWSTR b) {
     CString r(a);
     r += b;
     return r;
 }
-CString operator+(LPCWSTR a, const CString &b) {
+CString operator+(LPCWSTR a, const CString& b) {
     CString r(a);
     r += b;
     return r;
 }
-CString operator+(const CString &a, wchar_t b) {
+CString operator+(const CString& a, wchar_t b) {
     CString r(a);
     r += b;
     return r;
 }
-CString operator+(wchar_t a, const CString &b) {
+CString operator+(wchar_t a, const CString& b) {
     CString r(a);
     r += b;
     return r;
 }
 
-bool operator==(const CString &a, const CString &b) {
+bool operator==(const CString& a, const CString& b) {
     return a.Compare(b) == 0;
 }
-bool operator==(const CString &a, LPCWSTR b) {
+bool operator==(const CString& a, LPCWSTR b) {
     return a.Compare(b) == 0;
 }
-bool operator==(LPCWSTR a, const CString &b) {
+bool operator==(LPCWSTR a, const CString& b) {
     return b.Compare(a) == 0;
 }
-bool operator!=(const CString &a, const CString &b) {
+bool operator!=(const CString& a, const CString& b) {
     return a.Compare(b) != 0;
 }
-bool operator!=(const CString &a, LPCWSTR b) {
+bool operator!=(const CString& a, LPCWSTR b) {
     return a.Compare(b) != 0;
 }
-bool operator!=(LPCWSTR a, const CString &b) {
+bool operator!=(LPCWSTR a, const CString& b) {
     return b.Compare(a) != 0;
 }
-bool operator<(const CString &a, const CString &b) {
+bool operator<(const CString& a, const CString& b) {
     return a.Compare(b) < 0;
 }
-bool operator<(const CString &a, LPCWSTR b) {
+bool operator<(const CString& a, LPCWSTR b) {
     return a.Compare(b) < 0;
 }
-bool operator<(LPCWSTR a, const CString &b) {
+bool operator<(LPCWSTR a, const CString& b) {
     return b.Compare(a) > 0;
 }
-bool operator>(const CString &a, const CString &b) {
+bool operator>(const CString& a, const CString& b) {
     return a.Compare(b) > 0;
 }
-bool operator>(const CString &a, LPCWSTR b) {
+bool operator>(const CString& a, LPCWSTR b) {
     return a.Compare(b) > 0;
 }
-bool operator>(LPCWSTR a, const CString &b) {
+bool operator>(LPCWSTR a, const CString& b) {
     return b.Compare(a) < 0;
 }
-bool operator<=(const CString &a, const CString &b) {
+bool operator<=(const CString& a, const CString& b) {
     return a.Compare(b) <= 0;
 }
-bool operator>=(const CString &a, const CString &b) {
+bool operator>=(const CString& a, const CString& b) {
     return a.Compare(b) >= 0;
 }

@@ -8,7 +8,7 @@ HINSTANCE AfxGetResourceHandle();
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 
 BOOL CString::LoadString(UINT nID) {
-    const wchar_t *text = nullptr;
+    const wchar_t* text = nullptr;
     // A zero buffer size asks for a pointer to the resource's own text, of any length.
     int n = ::LoadStringW(AfxGetResourceHandle(), nID, reinterpret_cast<LPWSTR>(&text), 0);
     if (n <= 0 || !text) return FALSE;

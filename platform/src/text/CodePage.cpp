@@ -16,7 +16,7 @@ namespace {
 
 struct CodePageName {
     UINT codePage;
-    const char *iconvName;
+    const char* iconvName;
 };
 
 // The code pages the stand-in knows by number, with the iconv charset behind each.
@@ -30,8 +30,8 @@ const CodePageName kCodePages[] = {
     {28595, "ISO-8859-5"}, {28597, "ISO-8859-7"}, {28605, "ISO-8859-15"}, {20127, "ASCII"},
 };
 
-const char *IconvNameOf(UINT codePage) {
-    for (const CodePageName &c : kCodePages)
+const char* IconvNameOf(UINT codePage) {
+    for (const CodePageName& c : kCodePages)
         if (c.codePage == codePage) return c.iconvName;
     return nullptr;
 }
@@ -47,7 +47,7 @@ AnsiCodePage DetectAnsi() {
     std::string charset;
     locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (loc) {
-        const char *cs = nl_langinfo_l(CODESET, loc);
+        const char* cs = nl_langinfo_l(CODESET, loc);
         if (cs) charset = cs;
         freelocale(loc);
     }
@@ -55,30 +55,30 @@ AnsiCodePage DetectAnsi() {
         strcasecmp(charset.c_str(), "ASCII") == 0 || strcasecmp(charset.c_str(), "US-ASCII") == 0)
         return {65001, "UTF-8"};
     static const struct {
-        const char *name;
+        const char* name;
         UINT number;
     } aliases[] = {{"UTF-8", 65001},    {"UTF8", 65001}, {"GB2312", 936},    {"GBK", 936},
                    {"CP936", 936},      {"EUC-CN", 936}, {"GB18030", 54936}, {"BIG5", 950},
                    {"BIG5-HKSCS", 950}, {"SJIS", 932},   {"SHIFT_JIS", 932}, {"ISO-8859-1", 28591}};
-    for (const auto &a : aliases)
+    for (const auto& a : aliases)
         if (strcasecmp(a.name, charset.c_str()) == 0) {
             // GB2312 and EUC-CN locales decode as GBK, the code page's superset.
-            const char *name = a.number == 936 ? "GBK" : charset.c_str();
+            const char* name = a.number == 936 ? "GBK" : charset.c_str();
             return {a.number, name};
         }
-    for (const CodePageName &c : kCodePages)
+    for (const CodePageName& c : kCodePages)
         if (strcasecmp(c.iconvName, charset.c_str()) == 0) return {c.codePage, charset};
     // A charset without a code-page number still converts correctly; GetACP reports 0.
     return {0, charset};
 }
 
-const AnsiCodePage &Ansi() {
+const AnsiCodePage& Ansi() {
     static const AnsiCodePage ansi = DetectAnsi();
     return ansi;
 }
 
 // Resolves a code page argument to an iconv charset; null for an unknown code page.
-const char *Charset(UINT codePage) {
+const char* Charset(UINT codePage) {
     // OEM and thread code pages follow the ANSI one: Linux has no separate console charset.
     if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP)
         return Ansi().charset.c_str();
@@ -92,7 +92,7 @@ bool IsUtf8(UINT codePage) {
 
 class Converter {
 public:
-    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Converter() {
         if (Ok()) iconv_close(m_cd);
     }
@@ -105,15 +105,15 @@ private:
 
 // Decodes bytes of a charset into wide characters; invalid or incomplete sequences become
 // U+FFFD, one per offending byte. Returns false at the first such sequence when strict.
-bool Decode(const char *charset, const char *src, size_t len, bool strict, std::wstring &out) {
+bool Decode(const char* charset, const char* src, size_t len, bool strict, std::wstring& out) {
     Converter cv("WCHAR_T", charset);
     if (!cv.Ok()) return false;
     out.clear();
-    char *in = const_cast<char *>(src);
+    char* in = const_cast<char*>(src);
     size_t inLeft = len;
     std::vector<wchar_t> buf(256);
     while (inLeft > 0) {
-        char *o = reinterpret_cast<char *>(buf.data());
+        char* o = reinterpret_cast<char*>(buf.data());
         size_t oLeft = buf.size() * sizeof(wchar_t);
         size_t r = iconv(cv.Get(), &in, &inLeft, &o, &oLeft);
         out.append(buf.data(), (buf.size() * sizeof(wchar_t) - oLeft) / sizeof(wchar_t));
@@ -134,8 +134,8 @@ bool Decode(const char *charset, const char *src, size_t len, bool strict, std::
 
 // Encodes wide characters; characters the charset cannot hold become the default text.
 // Returns false at the first such character when strict.
-bool Encode(const char *charset, const wchar_t *src, size_t len, const std::string &defaultText, bool strict,
-            bool &usedDefault, std::string &out) {
+bool Encode(const char* charset, const wchar_t* src, size_t len, const std::string& defaultText, bool strict,
+            bool& usedDefault, std::string& out) {
     Converter cv(charset, "WCHAR_T");
     if (!cv.Ok()) return false;
     out.clear();
@@ -144,11 +144,11 @@ bool Encode(const char *charset, const wchar_t *src, size_t len, const std::stri
     // error. Every character a code page holds takes at least one byte, so outside the UTF
     // charsets the text goes one character at a time and a silent one counts as unmappable.
     const bool oneByOne = strncasecmp(charset, "UTF", 3) != 0;
-    char *in = reinterpret_cast<char *>(const_cast<wchar_t *>(src));
+    char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(src));
     size_t inLeft = len * sizeof(wchar_t);
     char buf[1024];
     while (inLeft > 0) {
-        char *o = buf;
+        char* o = buf;
         size_t oLeft = sizeof buf;
         size_t step = oneByOne ? sizeof(wchar_t) : inLeft;
         size_t stepLeft = step;
@@ -175,7 +175,7 @@ bool Encode(const char *charset, const wchar_t *src, size_t len, const std::stri
         return false;
     }
     // Stateful charsets end in their initial shift state.
-    char *o = buf;
+    char* o = buf;
     size_t oLeft = sizeof buf;
     iconv(cv.Get(), nullptr, nullptr, &o, &oLeft);
     out.append(buf, sizeof buf - oLeft);
@@ -197,11 +197,11 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
     if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
         (cchWideChar > 0 && !lpWideCharStr) ||
         (cchWideChar > 0 &&
-         static_cast<const void *>(lpMultiByteStr) == static_cast<const void *>(lpWideCharStr))) {
+         static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const char *charset = Charset(CodePage);
+    const char* charset = Charset(CodePage);
     if (!charset) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -241,11 +241,11 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
     if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
         (cbMultiByte > 0 && !lpMultiByteStr) ||
         (cbMultiByte > 0 &&
-         static_cast<const void *>(lpMultiByteStr) == static_cast<const void *>(lpWideCharStr))) {
+         static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const char *charset = Charset(CodePage);
+    const char* charset = Charset(CodePage);
     if (!charset) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

@@ -12,7 +12,7 @@
 namespace standin {
 namespace {
 
-std::wstring AnsiToWide(const char *s, int bytes) {
+std::wstring AnsiToWide(const char* s, int bytes) {
     if (bytes <= 0) return std::wstring();
     int n = MultiByteToWideChar(CP_ACP, 0, s, bytes, nullptr, 0);
     std::wstring out(static_cast<size_t>(n), L'\0');
@@ -20,7 +20,7 @@ std::wstring AnsiToWide(const char *s, int bytes) {
     return out;
 }
 
-std::string WideToAnsiText(const wchar_t *s, int chars) {
+std::string WideToAnsiText(const wchar_t* s, int chars) {
     if (chars <= 0) return std::string();
     int n = WideCharToMultiByte(CP_ACP, 0, s, chars, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
@@ -33,7 +33,7 @@ const size_t kMaxChars = INT_MAX - 1;
 
 // The C library's formatting of one field. A field longer than the first buffer is
 // formatted again at its full size; false when the C library cannot form it at all.
-bool Printf(std::string &out, const char *format, ...) {
+bool Printf(std::string& out, const char* format, ...) {
     char buf[512];
     va_list ap;
     va_start(ap, format);
@@ -54,12 +54,12 @@ bool Printf(std::string &out, const char *format, ...) {
 }
 
 template <class Ch>
-void Append(std::basic_string<Ch> &out, const std::string &ascii) {
+void Append(std::basic_string<Ch>& out, const std::string& ascii) {
     out.append(ascii.begin(), ascii.end());
 }
 
 template <class Ch>
-void Pad(std::basic_string<Ch> &out, const std::basic_string<Ch> &text, int width, bool left) {
+void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& text, int width, bool left) {
     int fill = width - static_cast<int>(text.size());
     if (!left && fill > 0) out.append(static_cast<size_t>(fill), Ch(' '));
     out += text;
@@ -67,7 +67,7 @@ void Pad(std::basic_string<Ch> &out, const std::basic_string<Ch> &text, int widt
 }
 
 // Text of a string argument in the output's character type, cut to the precision.
-std::wstring StringArg(std::wstring *, const char *narrow, const wchar_t *wide, int precision) {
+std::wstring StringArg(std::wstring*, const char* narrow, const wchar_t* wide, int precision) {
     std::wstring text;
     if (wide) {
         size_t n = precision >= 0 ? wcsnlen(wide, static_cast<size_t>(precision)) : wcslen(wide);
@@ -79,7 +79,7 @@ std::wstring StringArg(std::wstring *, const char *narrow, const wchar_t *wide, 
     }
     return text;
 }
-std::string StringArg(std::string *, const char *narrow, const wchar_t *wide, int precision) {
+std::string StringArg(std::string*, const char* narrow, const wchar_t* wide, int precision) {
     std::string text;
     if (narrow) {
         size_t n = precision >= 0 ? strnlen(narrow, static_cast<size_t>(precision)) : std::strlen(narrow);
@@ -93,18 +93,18 @@ std::string StringArg(std::string *, const char *narrow, const wchar_t *wide, in
 }
 
 template <class Ch>
-std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
+std::basic_string<Ch> Run(const Ch* format, va_list args, bool& failed) {
     const bool wideFormat = sizeof(Ch) == sizeof(wchar_t);
     std::basic_string<Ch> out;
     failed = false;
     if (!format) return out;
-    const Ch *p = format;
+    const Ch* p = format;
     while (*p) {
         if (*p != Ch('%')) {
             out.push_back(*p++);
             continue;
         }
-        const Ch *start = p++;
+        const Ch* start = p++;
         if (*p == Ch('%')) {
             out.push_back(Ch('%'));
             ++p;
@@ -233,7 +233,8 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
             case Ch('A'): {
                 if (size == 'L') {
                     long double v = va_arg(args, long double);
-                    if (!Printf(field, (conversion + "L" + static_cast<char>(conv)).c_str(), v)) failed = true;
+                    if (!Printf(field, (conversion + "L" + static_cast<char>(conv)).c_str(), v))
+                        failed = true;
                 } else {
                     double v = va_arg(args, double);
                     if (!Printf(field, (conversion + static_cast<char>(conv)).c_str(), v)) failed = true;
@@ -241,9 +242,9 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
                 break;
             }
             case Ch('p'): {
-                void *v = va_arg(args, void *);
+                void* v = va_arg(args, void*);
                 // The platform prints pointers as fixed-width upper-case hex without "0x".
-                std::snprintf(buf, sizeof buf, "%0*llX", static_cast<int>(2 * sizeof(void *)),
+                std::snprintf(buf, sizeof buf, "%0*llX", static_cast<int>(2 * sizeof(void*)),
                               static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v)));
                 Pad(out, std::basic_string<Ch>(buf, buf + std::strlen(buf)), width, left);
                 break;
@@ -257,11 +258,11 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
                     // Terminated, since the narrow side measures its argument with wcslen; no
                     // precision, which would cut a character of several ANSI bytes.
                     wchar_t w[2] = {static_cast<wchar_t>(v), 0};
-                    text = StringArg(static_cast<std::basic_string<Ch> *>(nullptr), nullptr, w, -1);
+                    text = StringArg(static_cast<std::basic_string<Ch>*>(nullptr), nullptr, w, -1);
                 } else {
                     char c = static_cast<char>(v);
                     char two[2] = {c, 0};
-                    text = c ? StringArg(static_cast<std::basic_string<Ch> *>(nullptr), two, nullptr, -1)
+                    text = c ? StringArg(static_cast<std::basic_string<Ch>*>(nullptr), two, nullptr, -1)
                              : std::basic_string<Ch>(1, Ch(0));
                 }
                 Pad(out, text, width, left);
@@ -270,18 +271,18 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
             case Ch('s'):
             case Ch('S'):
             case Ch('Z'): {
-                const void *v = va_arg(args, const void *);
+                const void* v = va_arg(args, const void*);
                 bool wideArg = size == 'l' || (size != 'h' && ((conv == Ch('s')) == wideFormat));
                 std::basic_string<Ch> text;
                 if (!v) {
-                    const char *nul = "(null)";
+                    const char* nul = "(null)";
                     text.assign(nul, nul + 6);
                 } else if (wideArg) {
-                    text = StringArg(static_cast<std::basic_string<Ch> *>(nullptr), nullptr,
-                                     static_cast<const wchar_t *>(v), precision);
+                    text = StringArg(static_cast<std::basic_string<Ch>*>(nullptr), nullptr,
+                                     static_cast<const wchar_t*>(v), precision);
                 } else {
-                    text = StringArg(static_cast<std::basic_string<Ch> *>(nullptr),
-                                     static_cast<const char *>(v), nullptr, precision);
+                    text = StringArg(static_cast<std::basic_string<Ch>*>(nullptr),
+                                     static_cast<const char*>(v), nullptr, precision);
                 }
                 Pad(out, text, width, left);
                 break;
@@ -289,7 +290,7 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
             case Ch('n'):
                 // Writing through a format argument is how format-string attacks work; the
                 // platform library refuses it by default too.
-                (void)va_arg(args, void *);
+                (void)va_arg(args, void*);
                 break;
             default:
                 out.append(start, p);
@@ -307,7 +308,7 @@ std::basic_string<Ch> Run(const Ch *format, va_list args, bool &failed) {
 
 }  // namespace
 
-std::wstring FormatWide(const wchar_t *format, va_list args, bool *failed) {
+std::wstring FormatWide(const wchar_t* format, va_list args, bool* failed) {
     va_list ap;
     va_copy(ap, args);
     bool bad = false;
@@ -317,7 +318,7 @@ std::wstring FormatWide(const wchar_t *format, va_list args, bool *failed) {
     return r;
 }
 
-std::string FormatNarrow(const char *format, va_list args, bool *failed) {
+std::string FormatNarrow(const char* format, va_list args, bool* failed) {
     va_list ap;
     va_copy(ap, args);
     bool bad = false;

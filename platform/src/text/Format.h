@@ -12,7 +12,7 @@ namespace standin {
 // *failed (when given) is set when the text cannot be formed: the C library refuses a
 // field, or the text and its terminator would not be countable in an int; the result
 // is then empty.
-std::wstring FormatWide(const wchar_t *format, va_list args, bool *failed = nullptr);
-std::string FormatNarrow(const char *format, va_list args, bool *failed = nullptr);
+std::wstring FormatWide(const wchar_t* format, va_list args, bool* failed = nullptr);
+std::string FormatNarrow(const char* format, va_list args, bool* failed = nullptr);
 
 }  // namespace standin

@@ -45,11 +45,11 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-int _wcsicmp(const wchar_t *a, const wchar_t *b) {
+int _wcsicmp(const wchar_t* a, const wchar_t* b) {
     return _wcsnicmp(a, b, static_cast<size_t>(-1));
 }
 
-int _wcsnicmp(const wchar_t *a, const wchar_t *b, size_t n) {
+int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         wint_t ca = std::towlower(static_cast<wint_t>(a[i]));
         wint_t cb = std::towlower(static_cast<wint_t>(b[i]));
@@ -59,11 +59,11 @@ int _wcsnicmp(const wchar_t *a, const wchar_t *b, size_t n) {
     return 0;
 }
 
-int _stricmp(const char *a, const char *b) {
+int _stricmp(const char* a, const char* b) {
     return _strnicmp(a, b, static_cast<size_t>(-1));
 }
 
-int _strnicmp(const char *a, const char *b, size_t n) {
+int _strnicmp(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         int ca = std::tolower(static_cast<unsigned char>(a[i]));
         int cb = std::tolower(static_cast<unsigned char>(b[i]));
@@ -73,39 +73,39 @@ int _strnicmp(const char *a, const char *b, size_t n) {
     return 0;
 }
 
-wchar_t *_wcslwr(wchar_t *s) {
-    for (wchar_t *p = s; p && *p; ++p) *p = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*p)));
+wchar_t* _wcslwr(wchar_t* s) {
+    for (wchar_t* p = s; p && *p; ++p) *p = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*p)));
     return s;
 }
 
-wchar_t *_wcsupr(wchar_t *s) {
-    for (wchar_t *p = s; p && *p; ++p) *p = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*p)));
+wchar_t* _wcsupr(wchar_t* s) {
+    for (wchar_t* p = s; p && *p; ++p) *p = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*p)));
     return s;
 }
 
-int _wtoi(const wchar_t *s) {
+int _wtoi(const wchar_t* s) {
     return s ? static_cast<int>(std::wcstol(s, nullptr, 10)) : 0;
 }
 
-long _wtol(const wchar_t *s) {
+long _wtol(const wchar_t* s) {
     return s ? std::wcstol(s, nullptr, 10) : 0;
 }
 
-__int64 _wtoi64(const wchar_t *s) {
+__int64 _wtoi64(const wchar_t* s) {
     return s ? std::wcstoll(s, nullptr, 10) : 0;
 }
 
-double _wtof(const wchar_t *s) {
+double _wtof(const wchar_t* s) {
     return s ? std::wcstod(s, nullptr) : 0.0;
 }
 
-__int64 _atoi64(const char *s) {
+__int64 _atoi64(const char* s) {
     return s ? std::strtoll(s, nullptr, 10) : 0;
 }
 
 namespace {
 template <class Ch>
-Ch *IntToText(int value, Ch *buffer, int radix) {
+Ch* IntToText(int value, Ch* buffer, int radix) {
     if (!buffer) return buffer;
     if (radix < 2 || radix > 36) {
         buffer[0] = Ch(0);
@@ -129,7 +129,7 @@ Ch *IntToText(int value, Ch *buffer, int radix) {
 }
 
 template <class Ch>
-errno_t CopyS(Ch *dest, size_t destSize, const Ch *src, size_t count, bool append) {
+errno_t CopyS(Ch* dest, size_t destSize, const Ch* src, size_t count, bool append) {
     if (!dest || destSize == 0) return EINVAL;
     size_t start = 0;
     if (append) {
@@ -161,30 +161,30 @@ errno_t CopyS(Ch *dest, size_t destSize, const Ch *src, size_t count, bool appen
 }
 }  // namespace
 
-wchar_t *_itow(int value, wchar_t *buffer, int radix) {
+wchar_t* _itow(int value, wchar_t* buffer, int radix) {
     return IntToText(value, buffer, radix);
 }
 
-char *_itoa(int value, char *buffer, int radix) {
+char* _itoa(int value, char* buffer, int radix) {
     return IntToText(value, buffer, radix);
 }
 
-errno_t wcscpy_s(wchar_t *dest, size_t destSize, const wchar_t *src) {
+errno_t wcscpy_s(wchar_t* dest, size_t destSize, const wchar_t* src) {
     return CopyS(dest, destSize, src, static_cast<size_t>(-2), false);
 }
-errno_t wcscat_s(wchar_t *dest, size_t destSize, const wchar_t *src) {
+errno_t wcscat_s(wchar_t* dest, size_t destSize, const wchar_t* src) {
     return CopyS(dest, destSize, src, static_cast<size_t>(-2), true);
 }
-errno_t wcsncpy_s(wchar_t *dest, size_t destSize, const wchar_t *src, size_t count) {
+errno_t wcsncpy_s(wchar_t* dest, size_t destSize, const wchar_t* src, size_t count) {
     return CopyS(dest, destSize, src, count, false);
 }
-errno_t strcpy_s(char *dest, size_t destSize, const char *src) {
+errno_t strcpy_s(char* dest, size_t destSize, const char* src) {
     return CopyS(dest, destSize, src, static_cast<size_t>(-2), false);
 }
-errno_t strcat_s(char *dest, size_t destSize, const char *src) {
+errno_t strcat_s(char* dest, size_t destSize, const char* src) {
     return CopyS(dest, destSize, src, static_cast<size_t>(-2), true);
 }
-errno_t strncpy_s(char *dest, size_t destSize, const char *src, size_t count) {
+errno_t strncpy_s(char* dest, size_t destSize, const char* src, size_t count) {
     return CopyS(dest, destSize, src, count, false);
 }
 
@@ -195,7 +195,7 @@ enum class Overflow { Empty, Cut, Fill };
 
 // A text the engine could not form (failed) leaves an empty buffer and returns -1.
 template <class Ch>
-int Store(const std::basic_string<Ch> &text, bool failed, Ch *buffer, size_t size, Overflow overflow) {
+int Store(const std::basic_string<Ch>& text, bool failed, Ch* buffer, size_t size, Overflow overflow) {
     if (!buffer || size == 0) return -1;
     if (failed) {
         buffer[0] = Ch(0);
@@ -219,13 +219,13 @@ int Store(const std::basic_string<Ch> &text, bool failed, Ch *buffer, size_t siz
 }
 }  // namespace
 
-int vswprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, va_list args) {
+int vswprintf_s(wchar_t* buffer, size_t sizeOfBuffer, const wchar_t* format, va_list args) {
     bool failed = false;
     std::wstring text = standin::FormatWide(format, args, &failed);
     return Store(text, failed, buffer, sizeOfBuffer, Overflow::Empty);
 }
 
-int swprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, ...) {
+int swprintf_s(wchar_t* buffer, size_t sizeOfBuffer, const wchar_t* format, ...) {
     va_list ap;
     va_start(ap, format);
     int r = vswprintf_s(buffer, sizeOfBuffer, format, ap);
@@ -233,13 +233,13 @@ int swprintf_s(wchar_t *buffer, size_t sizeOfBuffer, const wchar_t *format, ...)
     return r;
 }
 
-int vsprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, va_list args) {
+int vsprintf_s(char* buffer, size_t sizeOfBuffer, const char* format, va_list args) {
     bool failed = false;
     std::string text = standin::FormatNarrow(format, args, &failed);
     return Store(text, failed, buffer, sizeOfBuffer, Overflow::Empty);
 }
 
-int sprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, ...) {
+int sprintf_s(char* buffer, size_t sizeOfBuffer, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
     int r = vsprintf_s(buffer, sizeOfBuffer, format, ap);
@@ -247,7 +247,7 @@ int sprintf_s(char *buffer, size_t sizeOfBuffer, const char *format, ...) {
     return r;
 }
 
-int _snwprintf(wchar_t *buffer, size_t count, const wchar_t *format, ...) {
+int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...) {
     va_list ap;
     va_start(ap, format);
     // No terminator when the text fills the buffer exactly, as the platform's function does.

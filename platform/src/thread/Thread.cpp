@@ -22,8 +22,10 @@ public:
     DWORD Wait(DWORD milliseconds) override {
         std::unique_lock<std::mutex> g(lock);
         auto ended = [this] { return done; };
-        if (milliseconds == INFINITE) changed.wait(g, ended);
-        else if (!changed.wait_for(g, std::chrono::milliseconds(milliseconds), ended)) return WAIT_TIMEOUT;
+        if (milliseconds == INFINITE)
+            changed.wait(g, ended);
+        else if (!changed.wait_for(g, std::chrono::milliseconds(milliseconds), ended))
+            return WAIT_TIMEOUT;
         return WAIT_OBJECT_0;
     }
 
@@ -49,7 +51,7 @@ struct ThreadExitGuard {
         self->changed.notify_all();
     }
 };
-ThreadExitGuard &ExitGuard() {
+ThreadExitGuard& ExitGuard() {
     thread_local ThreadExitGuard guard;
     return guard;
 }
@@ -63,8 +65,8 @@ struct StartBlock {
     LPVOID parameter;
 };
 
-void *Trampoline(void *raw) {
-    std::unique_ptr<StartBlock> block(static_cast<StartBlock *>(raw));
+void* Trampoline(void* raw) {
+    std::unique_ptr<StartBlock> block(static_cast<StartBlock*>(raw));
     std::shared_ptr<ThreadObject> self = block->self;
     ExitGuard().self = self;
     {
@@ -101,7 +103,9 @@ bool ApplyPriority(pid_t tid, int priority) {
     return true;
 }
 
-std::shared_ptr<ThreadObject> CurrentThreadObject() { return ExitGuard().self; }
+std::shared_ptr<ThreadObject> CurrentThreadObject() {
+    return ExitGuard().self;
+}
 
 }  // namespace
 }  // namespace standin
@@ -126,7 +130,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_RO
     pthread_attr_getstacksize(&attr, &defaultSize);
     if (dwStackSize > defaultSize) pthread_attr_setstacksize(&attr, dwStackSize);
 
-    auto *block = new StartBlock{self, lpStartAddress, lpParameter};
+    auto* block = new StartBlock{self, lpStartAddress, lpParameter};
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, Trampoline, block);
     pthread_attr_destroy(&attr);
@@ -215,9 +219,15 @@ int GetThreadPriority(HANDLE hThread) {
     return self->priority;
 }
 
-HANDLE GetCurrentThread(void) { return kCurrentThread; }
+HANDLE GetCurrentThread(void) {
+    return kCurrentThread;
+}
 
 // Not cached: a cached id would be wrong in a child after fork.
-DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(gettid()); }
+DWORD GetCurrentThreadId(void) {
+    return static_cast<DWORD>(gettid());
+}
 
-DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+DWORD GetCurrentProcessId(void) {
+    return static_cast<DWORD>(getpid());
+}

@@ -2,10 +2,10 @@
 
 namespace {
 
-thread_local CWinThread *t_currentWinThread = nullptr;
+thread_local CWinThread* t_currentWinThread = nullptr;
 
 DWORD WINAPI WinThreadEntry(LPVOID raw) {
-    CWinThread *thread = static_cast<CWinThread *>(raw);
+    CWinThread* thread = static_cast<CWinThread*>(raw);
     t_currentWinThread = thread;
     UINT code;
     if (thread->m_pfnThreadProc != nullptr) {
@@ -49,21 +49,33 @@ BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_A
     return TRUE;
 }
 
-DWORD CWinThread::ResumeThread() { return ::ResumeThread(m_hThread); }
+DWORD CWinThread::ResumeThread() {
+    return ::ResumeThread(m_hThread);
+}
 
-BOOL CWinThread::SetThreadPriority(int nPriority) { return ::SetThreadPriority(m_hThread, nPriority); }
+BOOL CWinThread::SetThreadPriority(int nPriority) {
+    return ::SetThreadPriority(m_hThread, nPriority);
+}
 
-int CWinThread::GetThreadPriority() { return ::GetThreadPriority(m_hThread); }
+int CWinThread::GetThreadPriority() {
+    return ::GetThreadPriority(m_hThread);
+}
 
-BOOL CWinThread::InitInstance() { return FALSE; }
+BOOL CWinThread::InitInstance() {
+    return FALSE;
+}
 
-int CWinThread::ExitInstance() { return 0; }
+int CWinThread::ExitInstance() {
+    return 0;
+}
 
-int CWinThread::Run() { return ExitInstance(); }
+int CWinThread::Run() {
+    return ExitInstance();
+}
 
-CWinThread *AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
                            DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
-    CWinThread *thread = new CWinThread(pfnThreadProc, pParam);
+    CWinThread* thread = new CWinThread(pfnThreadProc, pParam);
     if (pfnThreadProc == nullptr ||
         !thread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
         if (pfnThreadProc == nullptr) SetLastError(ERROR_INVALID_PARAMETER);
@@ -77,7 +89,7 @@ CWinThread *AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
 }
 
 void AfxEndThread(UINT nExitCode, BOOL bDelete) {
-    CWinThread *thread = t_currentWinThread;
+    CWinThread* thread = t_currentWinThread;
     t_currentWinThread = nullptr;
     if (thread != nullptr && bDelete && thread->m_bAutoDelete) delete thread;
     ExitThread(nExitCode);

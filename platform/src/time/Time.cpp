@@ -4,7 +4,7 @@
 
 namespace {
 
-void ToSystemTime(const struct tm &tm, long nanoseconds, LPSYSTEMTIME out) {
+void ToSystemTime(const struct tm& tm, long nanoseconds, LPSYSTEMTIME out) {
     out->wYear = static_cast<WORD>(tm.tm_year + 1900);
     out->wMonth = static_cast<WORD>(tm.tm_mon + 1);
     out->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
@@ -41,6 +41,10 @@ void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
     ToSystemTime(tm, now.tv_nsec, lpSystemTime);
 }
 
-DWORD GetTickCount(void) { return static_cast<DWORD>(MillisecondsSinceBoot()); }
+DWORD GetTickCount(void) {
+    return static_cast<DWORD>(MillisecondsSinceBoot());
+}
 
-ULONGLONG GetTickCount64(void) { return MillisecondsSinceBoot(); }
+ULONGLONG GetTickCount64(void) {
+    return MillisecondsSinceBoot();
+}

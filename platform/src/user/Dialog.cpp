@@ -15,8 +15,12 @@ namespace {
 constexpr int kBaseX = 6;
 constexpr int kBaseY = 13;
 
-int DluX(int v) { return MulDiv(v, kBaseX, 4); }
-int DluY(int v) { return MulDiv(v, kBaseY, 8); }
+int DluX(int v) {
+    return MulDiv(v, kBaseX, 4);
+}
+int DluY(int v) {
+    return MulDiv(v, kBaseY, 8);
+}
 
 bool Focusable(HWND h) {
     DWORD s = DWORD(GetWindowLongW(h, GWL_STYLE));
@@ -47,13 +51,13 @@ struct ModalRun {
     HWND dlg;
 };
 
-bool DialogDone(void *p) {
-    auto *run = static_cast<ModalRun *>(p);
+bool DialogDone(void* p) {
+    auto* run = static_cast<ModalRun*>(p);
     return DialogEnded(run->dlg, nullptr);
 }
 
-void ShowOnIdle(void *p) {
-    auto *run = static_cast<ModalRun *>(p);
+void ShowOnIdle(void* p) {
+    auto* run = static_cast<ModalRun*>(p);
     if (!IsWindow(run->dlg) || DialogEnded(run->dlg, nullptr)) return;
     if (!(GetWindowLongW(run->dlg, GWL_STYLE) & WS_VISIBLE)) {
         ShowWindow(run->dlg, SW_SHOWNORMAL);
@@ -65,7 +69,7 @@ void ShowOnIdle(void *p) {
 
 namespace standin::user {
 
-HWND CreateDialogFromTemplate(const ResDialog *tpl, HWND owner, DLGPROC proc, LPARAM initParam) {
+HWND CreateDialogFromTemplate(const ResDialog* tpl, HWND owner, DLGPROC proc, LPARAM initParam) {
     if (!tpl) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
@@ -92,8 +96,8 @@ HWND CreateDialogFromTemplate(const ResDialog *tpl, HWND owner, DLGPROC proc, LP
             y += o.y;
         }
     }
-    HWND dlg = CreateWindowExW(tpl->exStyle, L"#32770", tpl->caption ? tpl->caption : L"", style, x, y, cx, cy,
-                               owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND dlg = CreateWindowExW(tpl->exStyle, L"#32770", tpl->caption ? tpl->caption : L"", style, x, y, cx,
+                               cy, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!dlg) return nullptr;
     MarkDialog(dlg, proc, initParam);
     HFONT font = nullptr;
@@ -105,11 +109,11 @@ HWND CreateDialogFromTemplate(const ResDialog *tpl, HWND owner, DLGPROC proc, LP
         SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     for (size_t i = 0; i < tpl->itemCount; ++i) {
-        const ResDialogItem &it = tpl->items[i];
-        HWND c = CreateWindowExW(it.exStyle, it.className, it.text ? it.text : L"", it.style | WS_CHILD, DluX(it.x),
-                                 DluY(it.y), DluX(it.cx), DluY(it.cy), dlg,
-                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(it.id)), GetModuleHandleW(nullptr),
-                                 nullptr);
+        const ResDialogItem& it = tpl->items[i];
+        HWND c = CreateWindowExW(it.exStyle, it.className, it.text ? it.text : L"", it.style | WS_CHILD,
+                                 DluX(it.x), DluY(it.y), DluX(it.cx), DluY(it.cy), dlg,
+                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(it.id)),
+                                 GetModuleHandleW(nullptr), nullptr);
         if (!c) {
             if (tpl->style & DS_NOFAILCREATE) continue;
             standin::Gap("user", "dialog control of class could not be created");
@@ -146,15 +150,18 @@ LRESULT DefDlgProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 case WM_CTLCOLORSTATIC:
                 case WM_CTLCOLORSCROLLBAR:
                 case WM_INITDIALOG:
-                case WM_QUERYDRAGICON: return r;
-                default: return GetWindowLongPtrW(h, DWLP_MSGRESULT);
+                case WM_QUERYDRAGICON:
+                    return r;
+                default:
+                    return GetWindowLongPtrW(h, DWLP_MSGRESULT);
             }
         }
     }
     switch (msg) {
         case WM_ERASEBKGND: {
             HDC dc = reinterpret_cast<HDC>(wp);
-            HBRUSH br = reinterpret_cast<HBRUSH>(SendMessageW(h, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(h)));
+            HBRUSH br =
+                reinterpret_cast<HBRUSH>(SendMessageW(h, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(h)));
             if (!br) br = GetSysColorBrush(COLOR_BTNFACE);
             RECT rc;
             GetClientRect(h, &rc);
@@ -168,14 +175,18 @@ LRESULT DefDlgProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int id = GetDefId(h);
             return id ? MAKELONG(id, DC_HASDEFID) : 0;
         }
-        case DM_SETDEFID: SetDefId(h, int(wp)); return TRUE;
-        case WM_INITDIALOG: return TRUE;
+        case DM_SETDEFID:
+            SetDefId(h, int(wp));
+            return TRUE;
+        case WM_INITDIALOG:
+            return TRUE;
         case WM_NEXTDLGCTL: {
             HWND next = lp ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(h, GetFocus(), wp != 0);
             if (next) SetFocus(next);
             return 0;
         }
-        default: return DefWindowProcW(h, msg, wp, lp);
+        default:
+            return DefWindowProcW(h, msg, wp, lp);
     }
 }
 
@@ -192,11 +203,14 @@ BOOL IsDialogMessageW(HWND dlg, LPMSG m) {
             HWND next = GetNextDlgTabItem(dlg, GetFocus(), back);
             if (next) {
                 SetFocus(next);
-                if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+                if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+                    SendMessageW(next, EM_SETSEL, 0, -1);
             }
             return TRUE;
         }
-        case VK_ESCAPE: ClickCommand(dlg, IDCANCEL); return TRUE;
+        case VK_ESCAPE:
+            ClickCommand(dlg, IDCANCEL);
+            return TRUE;
         case VK_RETURN: {
             HWND focus = GetFocus();
             int id = 0;
@@ -209,7 +223,8 @@ BOOL IsDialogMessageW(HWND dlg, LPMSG m) {
             ClickCommand(dlg, id);
             return TRUE;
         }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -227,7 +242,9 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
     return previous ? stops[(at + n - 1) % n] : stops[(at + 1) % n];
 }
 
-HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) { return GetNextDlgTabItem(dlg, ctl, previous); }
+HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
+    return GetNextDlgTabItem(dlg, ctl, previous);
+}
 
 BOOL EndDialog(HWND dlg, INT_PTR result) {
     if (!IsWindow(dlg)) {
@@ -247,7 +264,9 @@ BOOL MapDialogRect(HWND, LPRECT r) {
     return TRUE;
 }
 
-LONG GetDialogBaseUnits(void) { return MAKELONG(kBaseX, kBaseY); }
+LONG GetDialogBaseUnits(void) {
+    return MAKELONG(kBaseX, kBaseY);
+}
 
 BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
     HWND c = GetDlgItem(dlg, id);
@@ -266,7 +285,7 @@ HWND CreateDialogParamW(HINSTANCE, LPCWSTR name, HWND parent, DLGPROC proc, LPAR
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {
-    const ResDialog *tpl = FindDialogTemplate(name);
+    const ResDialog* tpl = FindDialogTemplate(name);
     if (!tpl) return -1;
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     bool reenable = owner && IsWindowEnabled(owner);

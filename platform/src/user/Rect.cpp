@@ -9,8 +9,10 @@ BOOL SetRect(LPRECT r, int l, int t, int rr, int b) {
     *r = RECT{l, t, rr, b};
     return TRUE;
 }
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
-BOOL CopyRect(LPRECT d, const RECT *s) {
+BOOL SetRectEmpty(LPRECT r) {
+    return SetRect(r, 0, 0, 0, 0);
+}
+BOOL CopyRect(LPRECT d, const RECT* s) {
     if (!d || !s) return FALSE;
     *d = *s;
     return TRUE;
@@ -31,11 +33,16 @@ BOOL InflateRect(LPRECT r, int dx, int dy) {
     r->bottom += dy;
     return TRUE;
 }
-BOOL IsRectEmpty(const RECT *r) { return !r || r->right <= r->left || r->bottom <= r->top; }
-BOOL PtInRect(const RECT *r, POINT p) { return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom; }
-BOOL IntersectRect(LPRECT d, const RECT *a, const RECT *b) {
+BOOL IsRectEmpty(const RECT* r) {
+    return !r || r->right <= r->left || r->bottom <= r->top;
+}
+BOOL PtInRect(const RECT* r, POINT p) {
+    return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
+}
+BOOL IntersectRect(LPRECT d, const RECT* a, const RECT* b) {
     if (!d || !a || !b) return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
     if (IsRectEmpty(&r)) {
         *d = RECT{0, 0, 0, 0};
         return FALSE;
@@ -43,14 +50,18 @@ BOOL IntersectRect(LPRECT d, const RECT *a, const RECT *b) {
     *d = r;
     return TRUE;
 }
-BOOL UnionRect(LPRECT d, const RECT *a, const RECT *b) {
+BOOL UnionRect(LPRECT d, const RECT* a, const RECT* b) {
     if (!d || !a || !b) return FALSE;
-    if (IsRectEmpty(a)) *d = *b;
-    else if (IsRectEmpty(b)) *d = *a;
-    else *d = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    if (IsRectEmpty(a))
+        *d = *b;
+    else if (IsRectEmpty(b))
+        *d = *a;
+    else
+        *d = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                  std::max(a->bottom, b->bottom)};
     return !IsRectEmpty(d);
 }
-BOOL EqualRect(const RECT *a, const RECT *b) {
+BOOL EqualRect(const RECT* a, const RECT* b) {
     return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 int MulDiv(int n, int num, int den) {

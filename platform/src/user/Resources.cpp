@@ -12,12 +12,12 @@
 
 namespace {
 
-std::mutex &Lock() {
+std::mutex& Lock() {
     static std::mutex m;
     return m;
 }
-std::vector<const ResourceTable *> &Tables() {
-    static std::vector<const ResourceTable *> *t = new std::vector<const ResourceTable *>;
+std::vector<const ResourceTable*>& Tables() {
+    static std::vector<const ResourceTable*>* t = new std::vector<const ResourceTable*>;
     return *t;
 }
 
@@ -39,8 +39,10 @@ Key KeyOf(LPCWSTR s) {
         UINT n = 0;
         bool digits = true;
         for (size_t i = 1; i < v.size(); ++i) {
-            if (!std::iswdigit(v[i])) digits = false;
-            else n = n * 10 + UINT(v[i] - L'0');
+            if (!std::iswdigit(v[i]))
+                digits = false;
+            else
+                n = n * 10 + UINT(v[i] - L'0');
         }
         if (digits) {
             k.id = n;
@@ -48,66 +50,68 @@ Key KeyOf(LPCWSTR s) {
         }
     }
     k.isId = false;
-    for (auto &c : v) c = wchar_t(std::towupper(c));
+    for (auto& c : v) c = wchar_t(std::towupper(c));
     k.name = v;
     return k;
 }
 
-bool Same(const Key &a, const Key &b) { return a.isId == b.isId && (a.isId ? a.id == b.id : a.name == b.name); }
+bool Same(const Key& a, const Key& b) {
+    return a.isId == b.isId && (a.isId ? a.id == b.id : a.name == b.name);
+}
 
 // What an HRSRC names: bytes that stay valid for the life of the process.
 struct Found {
-    const void *data;
+    const void* data;
     DWORD size;
 };
 
-std::map<const void *, Found> &Handles() {
-    static auto *m = new std::map<const void *, Found>;
+std::map<const void*, Found>& Handles() {
+    static auto* m = new std::map<const void*, Found>;
     return *m;
 }
 
-HRSRC Publish(const void *key, const void *data, DWORD size) {
+HRSRC Publish(const void* key, const void* data, DWORD size) {
     std::lock_guard<std::mutex> g(Lock());
     Handles()[key] = Found{data, size};
-    return reinterpret_cast<HRSRC>(const_cast<void *>(key));
+    return reinterpret_cast<HRSRC>(const_cast<void*>(key));
 }
 
 }  // namespace
 
-ResourceTableRegistrar::ResourceTableRegistrar(const ResourceTable &table) {
+ResourceTableRegistrar::ResourceTableRegistrar(const ResourceTable& table) {
     std::lock_guard<std::mutex> g(Lock());
     Tables().insert(Tables().begin(), &table);
 }
 
 namespace standin::user {
 
-const ResDialog *FindDialogTemplate(LPCWSTR name) {
+const ResDialog* FindDialogTemplate(LPCWSTR name) {
     Key k = KeyOf(name);
     std::lock_guard<std::mutex> g(Lock());
-    for (const ResourceTable *t : Tables())
+    for (const ResourceTable* t : Tables())
         for (size_t i = 0; i < t->dialogs.count; ++i)
             if (k.isId && t->dialogs.items[i].id == k.id) return &t->dialogs.items[i];
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }
 
-const ResMenu *FindMenu(LPCWSTR name) {
+const ResMenu* FindMenu(LPCWSTR name) {
     Key k = KeyOf(name);
     std::lock_guard<std::mutex> g(Lock());
-    for (const ResourceTable *t : Tables())
+    for (const ResourceTable* t : Tables())
         for (size_t i = 0; i < t->menus.count; ++i)
             if (k.isId && t->menus.items[i].id == k.id) return &t->menus.items[i];
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }
 
-const ResBinary *FindBinary(LPCWSTR type, LPCWSTR name) {
+const ResBinary* FindBinary(LPCWSTR type, LPCWSTR name) {
     Key kt = KeyOf(type), kn = KeyOf(name);
     std::lock_guard<std::mutex> g(Lock());
     bool typeSeen = false;
-    for (const ResourceTable *t : Tables())
+    for (const ResourceTable* t : Tables())
         for (size_t i = 0; i < t->binaries.count; ++i) {
-            const ResBinary &b = t->binaries.items[i];
+            const ResBinary& b = t->binaries.items[i];
             if (!Same(KeyOf(b.type), kt)) continue;
             typeSeen = true;
             if (kn.isId && b.id == kn.id) return &b;
@@ -124,24 +128,24 @@ HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type) {
     Key kt = KeyOf(type);
     if (kt.isId && kt.id == 5 /* RT_DIALOG */) {
         // The stand-in's dialog templates are its table rows, not the binary format.
-        const ResDialog *d = FindDialogTemplate(name);
+        const ResDialog* d = FindDialogTemplate(name);
         return d ? Publish(d, d, sizeof(ResDialog)) : nullptr;
     }
     if (kt.isId && kt.id == 4 /* RT_MENU */) {
-        const ResMenu *m = FindMenu(name);
+        const ResMenu* m = FindMenu(name);
         return m ? Publish(m, m, sizeof(ResMenu)) : nullptr;
     }
     if (kt.isId && kt.id == 16 /* RT_VERSION */) {
         std::lock_guard<std::mutex> g(Lock());
-        for (const ResourceTable *t : Tables())
+        for (const ResourceTable* t : Tables())
             if (t->version) {
                 Handles()[t->version] = Found{t->version, DWORD(sizeof(ResVersion))};
-                return reinterpret_cast<HRSRC>(const_cast<ResVersion *>(t->version));
+                return reinterpret_cast<HRSRC>(const_cast<ResVersion*>(t->version));
             }
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
-    const ResBinary *b = FindBinary(type, name);
+    const ResBinary* b = FindBinary(type, name);
     if (!b) return nullptr;
     return Publish(b, b->begin, DWORD(b->end - b->begin));
 }
@@ -162,7 +166,7 @@ LPVOID LockResource(HGLOBAL h) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return const_cast<void *>(it->second.data);
+    return const_cast<void*>(it->second.data);
 }
 
 DWORD SizeofResource(HMODULE, HRSRC res) {
@@ -179,13 +183,15 @@ DWORD SizeofResource(HMODULE, HRSRC res) {
     return it->second.size;
 }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL) {
+    return FALSE;
+}
 
 int LoadStringW(HINSTANCE, UINT id, LPWSTR buf, int n) {
-    const wchar_t *text = nullptr;
+    const wchar_t* text = nullptr;
     {
         std::lock_guard<std::mutex> g(Lock());
-        for (const ResourceTable *t : Tables()) {
+        for (const ResourceTable* t : Tables()) {
             for (size_t i = 0; i < t->strings.count && !text; ++i)
                 if (t->strings.items[i].id == id) text = t->strings.items[i].text;
             if (text) break;
@@ -202,7 +208,7 @@ int LoadStringW(HINSTANCE, UINT id, LPWSTR buf, int n) {
     }
     int len = int(wcslen(text));
     if (n == 0) {
-        *reinterpret_cast<const wchar_t **>(buf) = text;
+        *reinterpret_cast<const wchar_t**>(buf) = text;
         return len;
     }
     int copy = len < n - 1 ? len : n - 1;
@@ -214,8 +220,14 @@ int LoadStringW(HINSTANCE, UINT id, LPWSTR buf, int n) {
 namespace {
 // Any non-null value: the stand-in has one module, the executable.
 char g_moduleTag;
-}
+}  // namespace
 
-HMODULE GetModuleHandleW(LPCWSTR) { return reinterpret_cast<HMODULE>(&g_moduleTag); }
-HINSTANCE AfxGetResourceHandle() { return GetModuleHandleW(nullptr); }
-HINSTANCE AfxGetInstanceHandle() { return GetModuleHandleW(nullptr); }
+HMODULE GetModuleHandleW(LPCWSTR) {
+    return reinterpret_cast<HMODULE>(&g_moduleTag);
+}
+HINSTANCE AfxGetResourceHandle() {
+    return GetModuleHandleW(nullptr);
+}
+HINSTANCE AfxGetInstanceHandle() {
+    return GetModuleHandleW(nullptr);
+}

@@ -12,37 +12,37 @@ void InitUserInterface();
 
 // Runs once, for the next window the calling thread creates, right after its handle
 // exists and before any message reaches it (how the framework attaches its objects).
-typedef void (*CreateHook)(HWND hwnd, void *context);
-void SetCreateHook(CreateHook hook, void *context);
+typedef void (*CreateHook)(HWND hwnd, void* context);
+void SetCreateHook(CreateHook hook, void* context);
 
 // The framework's message filter (PreTranslateMessage along the window tree), run for
 // every input and posted message before it is dispatched. Returns TRUE when consumed.
-typedef BOOL (*PreTranslateHook)(MSG *msg);
+typedef BOOL (*PreTranslateHook)(MSG* msg);
 void SetPreTranslateHook(PreTranslateHook hook);
 
 // Dialog state kept with the window.
 void MarkDialog(HWND hwnd, DLGPROC proc, LPARAM initParam);
 bool IsDialogWindow(HWND hwnd);
 void SetDialogEnded(HWND hwnd, INT_PTR result);
-bool DialogEnded(HWND hwnd, INT_PTR *result);
+bool DialogEnded(HWND hwnd, INT_PTR* result);
 int GetDefId(HWND hwnd);
 void SetDefId(HWND hwnd, int id);
 
 // Runs the user-interface thread's events until done() is true or the quit message
 // arrives (returns false then). `wake` must be called whenever done() may have changed.
-typedef bool (*DoneFn)(void *context);
-bool RunLoopUntil(DoneFn done, void *context, void (*onIdle)(void *), void *idleContext);
+typedef bool (*DoneFn)(void* context);
+bool RunLoopUntil(DoneFn done, void* context, void (*onIdle)(void*), void* idleContext);
 void WakeLoops();
 
 // Creates a dialog's window and controls from a template; sends WM_INITDIALOG.
-HWND CreateDialogFromTemplate(const ResDialog *tpl, HWND owner, DLGPROC proc, LPARAM initParam);
-const ResDialog *FindDialogTemplate(LPCWSTR name);
+HWND CreateDialogFromTemplate(const ResDialog* tpl, HWND owner, DLGPROC proc, LPARAM initParam);
+const ResDialog* FindDialogTemplate(LPCWSTR name);
 
 // Resources of the registered tables.
-const ResMenu *FindMenu(LPCWSTR name);
-const ResBinary *FindBinary(LPCWSTR type, LPCWSTR name);
+const ResMenu* FindMenu(LPCWSTR name);
+const ResBinary* FindBinary(LPCWSTR type, LPCWSTR name);
 
 // The HWND whose window procedure is running the current message on this thread.
-const MSG *CurrentMessage();
+const MSG* CurrentMessage();
 
 }  // namespace standin::user

@@ -45,8 +45,7 @@ struct Package {
 
 bool ReadPackageLine(const fs::path& self, Package& package) {
     std::ifstream in(self, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
     std::streamoff from = size > 4096 ? size - 4096 : 0;
@@ -54,8 +53,7 @@ bool ReadPackageLine(const fs::path& self, Package& package) {
     std::string tail(static_cast<size_t>(size - from), '\0');
     in.read(&tail[0], static_cast<std::streamsize>(tail.size()));
     size_t at = tail.rfind("ORLO-PACKAGE ");
-    if (at == std::string::npos)
-        return false;
+    if (at == std::string::npos) return false;
     std::istringstream words(tail.substr(at, tail.find('\n', at) - at));
     std::string word;
     while (words >> word) {
@@ -77,21 +75,18 @@ int CountRuns(const fs::path& record) {
     int runs = 0;
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("run ", 0) == 0)
-            ++runs;
+        if (line.rfind("run ", 0) == 0) ++runs;
     return runs;
 }
 
 [[noreturn]] void HangForever() {
-    for (;;)
-        pause();
+    for (;;) pause();
 }
 
 // Carries out the package's behaviour; returns the exit code.
 int Install(const fs::path& install, const Package& package, int run) {
     const std::string& b = package.behaviour;
-    if (b == "hang" || (b == "hang-once" && run == 1))
-        HangForever();
+    if (b == "hang" || (b == "hang-once" && run == 1)) HangForever();
     if (b == "fail") {
         WriteText(install / "db" / "orlo.db", "half-written by a failed installation\n");
         WriteText(install / "bin" / "partial.tmp", "left behind by a failed installation\n");
@@ -101,7 +96,8 @@ int Install(const fs::path& install, const Package& package, int run) {
     WriteText(install / "db" / "schema.txt", "schema of " + package.version + "\n");
     WriteText(install / "license" / "license.txt", "Orlo " + package.version + " licence\n");
     if (b != "oldversion")
-        WriteText(install / "config" / "version.sys", "[DEFAULT]\r\nInnerVersion=" + package.version + "\r\n");
+        WriteText(install / "config" / "version.sys",
+                  "[DEFAULT]\r\nInnerVersion=" + package.version + "\r\n");
     return 0;
 }
 
@@ -123,8 +119,7 @@ int main(int argc, char** argv) {
     bool silent = false;
     std::string args;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "/S")
-            silent = true;
+        if (std::string(argv[i]) == "/S") silent = true;
         args += (i > 1 ? " " : "") + std::string(argv[i]);
     }
     fs::path record = install / "update" / "installer-runs.txt";
@@ -135,14 +130,14 @@ int main(int argc, char** argv) {
             << " args=" << args << "\n";
     }
 
-    if (silent)
-        return Install(install, package, run);
+    if (silent) return Install(install, package, run);
 
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QString::fromUtf8("Orlo 安装程序"));
     auto* layout = new QVBoxLayout(&window);
-    auto* label = new QLabel(QString::fromUtf8("正在安装 Orlo %1 ……").arg(QString::fromStdString(package.version)));
+    auto* label =
+        new QLabel(QString::fromUtf8("正在安装 Orlo %1 ……").arg(QString::fromStdString(package.version)));
     auto* bar = new QProgressBar();
     bar->setRange(0, 20);
     layout->addWidget(label);

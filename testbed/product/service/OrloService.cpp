@@ -34,16 +34,17 @@ std::string ProgramPath() {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-std::string BesideProgram(const char *name) {
+std::string BesideProgram(const char* name) {
     std::string path = ProgramPath();
     return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-void RecordRun(int argc, char **argv) {
+void RecordRun(int argc, char** argv) {
     std::string line = std::to_string(getpid());
     for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
     line += "\n";
-    int fd = open(BesideProgram("orlo_service.runs").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd =
+        open(BesideProgram("orlo_service.runs").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     ssize_t ignored = write(fd, line.data(), line.size());
     (void)ignored;
@@ -58,7 +59,9 @@ std::set<std::string> Behaviour() {
     return words;
 }
 
-std::wstring Widen(const std::string &s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
 
 SERVICE_STATUS_HANDLE g_status = nullptr;
 std::mutex g_lock;
@@ -87,10 +90,16 @@ DWORD WINAPI Handler(DWORD control, DWORD, LPVOID, LPVOID) {
             g_changed.notify_all();
             return NO_ERROR;
         }
-        case SERVICE_CONTROL_PAUSE: Report(SERVICE_PAUSED); return NO_ERROR;
-        case SERVICE_CONTROL_CONTINUE: Report(SERVICE_RUNNING); return NO_ERROR;
-        case SERVICE_CONTROL_INTERROGATE: return NO_ERROR;
-        default: return ERROR_CALL_NOT_IMPLEMENTED;
+        case SERVICE_CONTROL_PAUSE:
+            Report(SERVICE_PAUSED);
+            return NO_ERROR;
+        case SERVICE_CONTROL_CONTINUE:
+            Report(SERVICE_RUNNING);
+            return NO_ERROR;
+        case SERVICE_CONTROL_INTERROGATE:
+            return NO_ERROR;
+        default:
+            return ERROR_CALL_NOT_IMPLEMENTED;
     }
 }
 
@@ -99,7 +108,7 @@ void WaitForever() {
     g_changed.wait(g, [] { return false; });
 }
 
-void WINAPI ServiceMain(DWORD, LPWSTR *) {
+void WINAPI ServiceMain(DWORD, LPWSTR*) {
     g_status = RegisterServiceCtrlHandlerExW(kServiceName, Handler, nullptr);
     if (!g_status) return;
     std::set<std::string> behaviour = Behaviour();
@@ -120,7 +129,8 @@ void WINAPI ServiceMain(DWORD, LPWSTR *) {
 int Register() {
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (!manager) {
-        std::fprintf(stderr, "orlo_service: cannot open the service manager (%lu)\n", (unsigned long)GetLastError());
+        std::fprintf(stderr, "orlo_service: cannot open the service manager (%lu)\n",
+                     (unsigned long)GetLastError());
         return 1;
     }
     std::string path = ProgramPath();
@@ -155,10 +165,10 @@ int Unregister() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     RecordRun(argc, argv);
     if (argc > 1) {
-        const char *a = argv[1];
+        const char* a = argv[1];
         if (*a == '/' || *a == '-') ++a;
         if (strcasecmp(a, "Service") == 0) return Register();
         if (strcasecmp(a, "UnregServer") == 0) return Unregister();
@@ -167,7 +177,8 @@ int main(int argc, char **argv) {
     }
     SERVICE_TABLE_ENTRYW table[] = {{const_cast<LPWSTR>(kServiceName), ServiceMain}, {nullptr, nullptr}};
     if (!StartServiceCtrlDispatcherW(table)) {
-        std::fprintf(stderr, "orlo_service: not started by the service manager (%lu)\n", (unsigned long)GetLastError());
+        std::fprintf(stderr, "orlo_service: not started by the service manager (%lu)\n",
+                     (unsigned long)GetLastError());
         return 1;
     }
     return 0;

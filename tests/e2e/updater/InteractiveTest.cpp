@@ -26,8 +26,7 @@ bool ClickUntil(World& world, const std::string& window, int x, int y, const std
     auto end = Clock::now() + limit;
     do {
         world.ClickDialogUnits(window, x, y);
-        if (WaitUntil(done, 3s))
-            return true;
+        if (WaitUntil(done, 3s)) return true;
     } while (Clock::now() < end);
     return false;
 }
@@ -123,8 +122,8 @@ TEST_F(Interactive, InstallerThatCannotStartIsAFailedRun) {
     std::this_thread::sleep_for(1s);
     world->Screenshot("interactive-installation-failed");
     // The button offers the installation again: a second click runs the sequence again.
-    EXPECT_TRUE(ClickUntil(*world, window, kUpgradeX, kUpgradeY,
-                           [&] { return Count(world->Log(), sequence) >= 2; }, 30s))
+    EXPECT_TRUE(ClickUntil(
+        *world, window, kUpgradeX, kUpgradeY, [&] { return Count(world->Log(), sequence) >= 2; }, 30s))
         << world->Log();
     EXPECT_EQ(0, Count(world->Log(), "升级完成"));
     EXPECT_EQ(0, world->RequestCount(kPackageGet));
@@ -168,7 +167,9 @@ struct FailedDownload {
 };
 
 // Rows print as their names in test listings.
-void PrintTo(const FailedDownload& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FailedDownload& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DownloadFailure : public UpdaterTableTest<FailedDownload> {};
 
@@ -197,19 +198,19 @@ TEST_P(DownloadFailure, ShowsWhyAndOffersTheButtonAgain) {
     world->Screenshot(std::string("interactive-failure-") + row.name);
 
     // The button is enabled again and still downloads.
-    EXPECT_TRUE(ClickUntil(*world, window, kUpgradeX, kUpgradeY,
-                           [&] { return Count(world->Log(), row.status) == 2; }, 30s))
+    EXPECT_TRUE(ClickUntil(
+        *world, window, kUpgradeX, kUpgradeY, [&] { return Count(world->Log(), row.status) == 2; }, 30s))
         << world->Log();
     EXPECT_FALSE(world->WaitTovik(0ms).exited);
     EXPECT_EQ("1.0.0.1", world->InstalledVersion());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Interactive, DownloadFailure,
-    testing::Values(FailedDownload{"NotFound", "404", true, "安装包下载不完整,新重新下载"},
-                    FailedDownload{"NoLength", "nolength", true, "请检查网络链接"},
-                    FailedDownload{"NoUpdateFolder", "ok", false, "请检查网络链接"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interactive, DownloadFailure,
+                         testing::Values(FailedDownload{"NotFound", "404", true,
+                                                        "安装包下载不完整,新重新下载"},
+                                         FailedDownload{"NoLength", "nolength", true, "请检查网络链接"},
+                                         FailedDownload{"NoUpdateFolder", "ok", false, "请检查网络链接"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage) {
     world->Build();

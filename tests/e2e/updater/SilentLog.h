@@ -16,19 +16,18 @@ inline std::vector<std::string> InstallerRuns(World& world) {
     std::istringstream in(ReadFile(world.Install() + "/update/installer-runs.txt"));
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("run ", 0) == 0)
-            runs.push_back(line);
+        if (line.rfind("run ", 0) == 0) runs.push_back(line);
     return runs;
 }
 
 // Seconds since midnight of the first log line that holds `text`; -1 when none does.
 inline int SecondOf(const std::string& log, const std::string& text) {
     size_t at = log.find(text);
-    if (at == std::string::npos)
-        return -1;
+    if (at == std::string::npos) return -1;
     size_t line = log.rfind("[(", at);
     size_t time = log.find(' ', line) + 1;
-    int h = std::stoi(log.substr(time, 2)), m = std::stoi(log.substr(time + 3, 2)), s = std::stoi(log.substr(time + 6, 2));
+    int h = std::stoi(log.substr(time, 2)), m = std::stoi(log.substr(time + 3, 2)),
+        s = std::stoi(log.substr(time + 6, 2));
     return h * 3600 + m * 60 + s;
 }
 

@@ -15,25 +15,26 @@ namespace fs = std::filesystem;
 
 struct SilentRoad {
     const char* name;
-    const char* behaviour;    // of the package (testbed/product/installer)
-    bool wrongDigest;         // the manifest's digest never matches the package
-    int downloads;            // package requests
+    const char* behaviour;  // of the package (testbed/product/installer)
+    bool wrongDigest;       // the manifest's digest never matches the package
+    int downloads;          // package requests
     int installerRuns;
-    bool restore;             // the backup is copied back
+    bool restore;  // the backup is copied back
     const char* finalVersion;
     int limitSeconds;
 };
 
 // Rows print as their names in test listings.
-void PrintTo(const SilentRoad& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SilentRoad& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SilentUpdate : public UpdaterTableTest<SilentRoad> {};
 
 TEST_P(SilentUpdate, RunsToItsEnd) {
     const SilentRoad& road = GetParam();
     std::vector<std::string> options = {"--mode", "force", "--behaviour", road.behaviour};
-    if (road.wrongDigest)
-        options.insert(options.end(), {"--hash", "0123456789abcdef0123456789abcdef"});
+    if (road.wrongDigest) options.insert(options.end(), {"--hash", "0123456789abcdef0123456789abcdef"});
     world->Build(options);
     world->StartDisplay();
     world->StartService();
@@ -52,8 +53,7 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
     EXPECT_EQ(1, world->RequestCount(kReportGet)) << "one report at the end";
     auto runs = InstallerRuns(*world);
     EXPECT_EQ(static_cast<size_t>(road.installerRuns), runs.size());
-    for (const auto& run : runs)
-        EXPECT_NE(std::string::npos, run.find("silent=1 args=/S")) << run;
+    for (const auto& run : runs) EXPECT_NE(std::string::npos, run.find("silent=1 args=/S")) << run;
     EXPECT_EQ(road.finalVersion, world->InstalledVersion());
 
     // The backup of the installed version, made before anything else.
@@ -111,7 +111,8 @@ TEST_F(UpdaterTest, SilentGoodRoadInOrder) {
     EXPECT_TRUE(Exists(world->Install() + "/bin/release.txt"));
     EXPECT_FALSE(Exists(planted + ".ran")) << "the package path is quoted: " << ReadFile(planted + ".ran");
     // The package stays where the download put it, as the manifest's digest says.
-    EXPECT_EQ(ReadFile(world->Dir() + "/package/veltro.exe"), ReadFile(world->Install() + "/update/orlo.exe"));
+    EXPECT_EQ(ReadFile(world->Dir() + "/package/veltro.exe"),
+              ReadFile(world->Install() + "/update/orlo.exe"));
 }
 
 // A second start for the same installed version leaves its backup as it is.

@@ -20,7 +20,9 @@ struct OtherCopy {
 };
 
 // Rows print as their names in test listings.
-void PrintTo(const OtherCopy& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const OtherCopy& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SingleCopy : public UpdaterTableTest<OtherCopy> {};
 
@@ -70,7 +72,9 @@ struct BadManifest {
 };
 
 // Rows print as their names in test listings.
-void PrintTo(const BadManifest& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BadManifest& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class UnusableManifest : public UpdaterTableTest<BadManifest> {};
 
@@ -80,8 +84,7 @@ TEST_P(UnusableManifest, EndsWithExitCodeZeroShowingAndWritingNothing) {
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream(file) << (row.text ? row.text : "");
     world->Build({"--manifest", file});
-    if (row.text == nullptr)
-        fs::remove(world->Dir() + "/home/.config/orlo/update.ini");
+    if (row.text == nullptr) fs::remove(world->Dir() + "/home/.config/orlo/update.ini");
     world->StartDisplay();
     world->StartService();
 
@@ -103,13 +106,13 @@ const char kFine[] = R"({"hash": "0123", "newver": "2.0.0.1", "apppath": "C:\\Pr
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, UnusableManifest,
-    testing::Values(BadManifest{"Missing", nullptr},
-                    BadManifest{"SyntaxError", R"({"apppath": "C:\\Program Files\\Orlo Client", )"},
-                    BadManifest{"SizeAsText",
-                                R"({"nSize": "1234", "apppath": "C:\\Program Files\\Orlo Client"})"},
-                    BadManifest{"VersionAsNumber", R"({"newver": 2, "apppath": "C:\\Program Files\\Orlo Client"})"},
-                    BadManifest{"TopLevelArray", R"([{"apppath": "C:\\Program Files\\Orlo Client"}])"},
-                    BadManifest{"EmptyAppPath", R"({"newver": "2.0.0.1", "apppath": ""})"}),
+    testing::Values(
+        BadManifest{"Missing", nullptr},
+        BadManifest{"SyntaxError", R"({"apppath": "C:\\Program Files\\Orlo Client", )"},
+        BadManifest{"SizeAsText", R"({"nSize": "1234", "apppath": "C:\\Program Files\\Orlo Client"})"},
+        BadManifest{"VersionAsNumber", R"({"newver": 2, "apppath": "C:\\Program Files\\Orlo Client"})"},
+        BadManifest{"TopLevelArray", R"([{"apppath": "C:\\Program Files\\Orlo Client"}])"},
+        BadManifest{"EmptyAppPath", R"({"newver": "2.0.0.1", "apppath": ""})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same world with a usable manifest starts and waits: the failures above are the

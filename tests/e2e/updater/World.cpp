@@ -38,25 +38,26 @@ void Track(pid_t pid) {
     g_children.insert(pid);
 }
 
-std::string BuildDir() { return TEST_BUILD_DIR; }
-std::string SourceDir() { return TEST_SOURCE_DIR; }
+std::string BuildDir() {
+    return TEST_BUILD_DIR;
+}
+std::string SourceDir() {
+    return TEST_SOURCE_DIR;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
     }
     return lines;
 }
 
 std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     return s;
 }
 
@@ -67,13 +68,11 @@ void ReapOrphans() {
     // programs, the service); their zombies would linger in the process list.
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         pid_t pid = std::stoi(name);
         {
             std::lock_guard<std::mutex> hold(g_childrenLock);
-            if (g_children.count(pid))
-                continue;
+            if (g_children.count(pid)) continue;
         }
         std::string stat = ReadFile("/proc/" + name + "/stat");
         size_t close = stat.rfind(')');
@@ -82,7 +81,9 @@ void ReapOrphans() {
     }
 }
 
-bool InPrivateNamespaces() { return getenv("TOVIK_E2E_NAMESPACES") != nullptr; }
+bool InPrivateNamespaces() {
+    return getenv("TOVIK_E2E_NAMESPACES") != nullptr;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -91,7 +92,9 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-bool Exists(const std::string& path) { return fs::exists(path); }
+bool Exists(const std::string& path) {
+    return fs::exists(path);
+}
 
 int Count(const std::string& text, const std::string& needle) {
     int n = 0;
@@ -100,13 +103,12 @@ int Count(const std::string& text, const std::string& needle) {
     return n;
 }
 
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit, std::chrono::milliseconds step) {
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit,
+               std::chrono::milliseconds step) {
     auto end = Clock::now() + limit;
     for (;;) {
-        if (ready())
-            return true;
-        if (Clock::now() >= end)
-            return false;
+        if (ready()) return true;
+        if (Clock::now() >= end) return false;
         std::this_thread::sleep_for(step);
     }
 }
@@ -119,8 +121,7 @@ World::World(const std::string& name) {
 
 World::~World() {
     EndAll();
-    if (m_displayClaim >= 0)
-        close(m_displayClaim);
+    if (m_displayClaim >= 0) close(m_displayClaim);
     // A world holds copies of every program; it is kept for diagnosis only when its test failed.
     if (!testing::Test::HasFailure()) {
         std::error_code ignored;
@@ -132,8 +133,7 @@ World::~World() {
 void World::EndAll() {
     // Only what this world started, by id; the namespace ends the rest with the test.
     for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
-        if (*it == m_tovik && m_tovikExit.exited)
-            continue;
+        if (*it == m_tovik && m_tovikExit.exited) continue;
         kill(*it, SIGKILL);
         waitpid(*it, nullptr, 0);
     }
@@ -145,8 +145,7 @@ std::map<std::string, std::string> World::Environment() const {
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
         size_t eq = kv.find('=');
-        if (eq != std::string::npos)
-            env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
     env["PLATFORM_ROOT"] = m_dir + "/root";
     env["HOME"] = m_dir + "/home";
@@ -166,8 +165,7 @@ std::map<std::string, std::string> World::Environment() const {
 pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& output, bool track) {
     std::vector<std::string> envStrings;
     auto env = Environment();
-    for (const auto& [k, v] : env)
-        envStrings.push_back(k + "=" + v);
+    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
     // The program is searched on the world's PATH (execvpe would search the test's own).
     std::string program = argv[0];
     if (program.find('/') == std::string::npos) {
@@ -181,11 +179,9 @@ pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& outp
         }
     }
     std::vector<char*> args, envp;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
+    for (auto& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -201,11 +197,9 @@ pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& outp
         execve(program.c_str(), args.data(), envp.data());
         _exit(127);
     }
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
+    if (pid < 0) throw std::runtime_error("fork failed");
     Track(pid);
-    if (track)
-        m_started.push_back(pid);
+    if (track) m_started.push_back(pid);
     return pid;
 }
 
@@ -226,8 +220,7 @@ int World::Run(const std::vector<std::string>& argv, std::string* output) {
         }
         std::this_thread::sleep_for(10ms);
     }
-    if (output)
-        *output = ReadFile(out);
+    if (output) *output = ReadFile(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -235,8 +228,7 @@ void World::Build(const std::vector<std::string>& options) {
     std::vector<std::string> argv = {SourceDir() + "/testbed/scenarios/scenario", "build", BuildDir(), m_dir};
     argv.insert(argv.end(), options.begin(), options.end());
     std::string output;
-    if (Run(argv, &output) != 0)
-        throw std::runtime_error("scenario build failed: " + output);
+    if (Run(argv, &output) != 0) throw std::runtime_error("scenario build failed: " + output);
 }
 
 void World::StartProduct() {
@@ -257,8 +249,7 @@ int ClaimDisplay(int& claim) {
     mkdir(dir.c_str(), 01777);
     for (int number = 200; number < 1200; ++number) {
         int fd = open((dir + "/" + std::to_string(number)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            continue;
+        if (fd < 0) continue;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             std::error_code ignored;
             fs::remove("/tmp/.X" + std::to_string(number) + "-lock", ignored);
@@ -280,8 +271,7 @@ void World::StartDisplay() {
     bool ready = false;
     for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
         int fds[2];
-        if (pipe(fds) != 0)
-            throw std::runtime_error("pipe failed");
+        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
         pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
@@ -314,12 +304,11 @@ void World::StartDisplay() {
             std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * attempt));
         }
     }
-    if (!ready)
-        throw std::runtime_error("Xvfb did not start on " + m_display);
+    if (!ready) throw std::runtime_error("Xvfb did not start on " + m_display);
     // The notification area the updater's icon lives in, at the bottom right of the screen.
     Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
-           "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent", "false", "--tint", "0xd0d0d0",
-           "--expand", "false"},
+           "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent", "false", "--tint",
+           "0xd0d0d0", "--expand", "false"},
           m_dir + "/trayer.out");
     std::string out;
     if (!WaitUntil([&] { return Run({"xdotool", "search", "--class", "trayer"}, &out) == 0; }, 10s))
@@ -328,8 +317,8 @@ void World::StartDisplay() {
 
 void World::StartService() {
     std::string out = m_dir + "/service.out";
-    Spawn({BuildDir() + "/testbed/service/demo_service", "--port", "80", "--package", m_dir + "/package/veltro.exe",
-           "--log", m_dir + "/service-requests.log"},
+    Spawn({BuildDir() + "/testbed/service/demo_service", "--port", "80", "--package",
+           m_dir + "/package/veltro.exe", "--log", m_dir + "/service-requests.log"},
           out);
     if (!WaitUntil([&] { return ReadFile(out).find("listening 127.0.0.1:80") != std::string::npos; }, 10s))
         throw std::runtime_error("demo_service did not start: " + ReadFile(out));
@@ -349,8 +338,7 @@ std::vector<std::string> World::Requests() {
 
 int World::RequestCount(const std::string& line) {
     int n = 0;
-    for (const auto& r : Requests())
-        n += r == line ? 1 : 0;
+    for (const auto& r : Requests()) n += r == line ? 1 : 0;
     return n;
 }
 
@@ -383,8 +371,7 @@ Exit World::RunFor(const std::vector<std::string>& argv, std::chrono::millisecon
 }
 
 Exit World::WaitTovik(std::chrono::milliseconds limit) {
-    if (m_tovikExit.exited)
-        return m_tovikExit;
+    if (m_tovikExit.exited) return m_tovikExit;
     auto end = Clock::now() + limit;
     for (;;) {
         int status = 0;
@@ -395,13 +382,14 @@ Exit World::WaitTovik(std::chrono::milliseconds limit) {
             m_tovikExit.code = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
             return m_tovikExit;
         }
-        if (Clock::now() >= end)
-            return m_tovikExit;
+        if (Clock::now() >= end) return m_tovikExit;
         std::this_thread::sleep_for(50ms);
     }
 }
 
-std::string World::Install() const { return m_dir + kInstallRel; }
+std::string World::Install() const {
+    return m_dir + kInstallRel;
+}
 
 std::string World::UpdateLog() const {
     char date[16];
@@ -413,8 +401,7 @@ std::string World::UpdateLog() const {
 std::string World::InstalledVersion() const {
     std::string text = ReadFile(Install() + "/config/version.sys");
     size_t at = text.find("InnerVersion=");
-    if (at == std::string::npos)
-        return "";
+    if (at == std::string::npos) return "";
     return Trim(text.substr(at + 13, text.find_first_of("\r\n", at) - at - 13));
 }
 
@@ -422,12 +409,10 @@ std::vector<pid_t> World::ProcessesNamed(const std::string& image) {
     std::vector<pid_t> pids;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code error;
         fs::path exe = fs::read_symlink(entry.path() / "exe", error);
-        if (!error && exe.filename() == image)
-            pids.push_back(std::stoi(name));
+        if (!error && exe.filename() == image) pids.push_back(std::stoi(name));
     }
     return pids;
 }
@@ -436,8 +421,7 @@ uid_t World::UidOf(pid_t pid) {
     std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("Uid:", 0) == 0)
-            return static_cast<uid_t>(std::stoul(line.substr(4)));
+        if (line.rfind("Uid:", 0) == 0) return static_cast<uid_t>(std::stoul(line.substr(4)));
     return static_cast<uid_t>(-1);
 }
 
@@ -463,8 +447,7 @@ World::Box World::Geometry(const std::string& window) {
     Box box;
     for (const auto& line : Lines(out)) {
         size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
+        if (eq == std::string::npos) continue;
         std::string key = line.substr(0, eq);
         int value = std::atoi(line.c_str() + eq + 1);
         if (key == "X") box.x = value;
@@ -496,8 +479,7 @@ void World::Key(const std::string& window, const std::string& key) {
 
 bool World::TrayIconCentre(int& x, int& y) {
     std::string out;
-    if (Run({"xdotool", "search", "--onlyvisible", "--class", "trayer"}, &out) != 0)
-        return false;
+    if (Run({"xdotool", "search", "--onlyvisible", "--class", "trayer"}, &out) != 0) return false;
     for (const auto& id : Lines(out)) {
         Box box = Geometry(id);
         if (box.width >= 8 && box.height >= 8) {
@@ -544,8 +526,7 @@ bool World::BalloonShown() {
     for (const auto& id : Lines(ids)) {
         std::string type;
         Run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}, &type);
-        if (type.find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos)
-            return true;
+        if (type.find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos) return true;
     }
     return false;
 }

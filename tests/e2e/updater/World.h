@@ -36,7 +36,7 @@ bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds lim
 struct Exit {
     bool exited = false;  // false: still running when the time was up
     bool signalled = false;
-    int code = -1;        // exit code, or the signal number when signalled
+    int code = -1;  // exit code, or the signal number when signalled
 };
 
 class World {
@@ -68,7 +68,7 @@ public:
 
     // Paths inside the world.
     std::string Dir() const { return m_dir; }
-    std::string Install() const;  // the installation folder (Linux path, no trailing slash)
+    std::string Install() const;    // the installation folder (Linux path, no trailing slash)
     std::string UpdateLog() const;  // the updater's log of today
     std::string Log() const { return ReadFile(UpdateLog()); }
     std::string InstalledVersion() const;  // InnerVersion of version.sys, as written

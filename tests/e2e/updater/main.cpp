@@ -16,19 +16,20 @@
 int main(int argc, char** argv) {
     if (getenv("TOVIK_E2E_NAMESPACES") == nullptr && geteuid() == 0) {
         setenv("TOVIK_E2E_NAMESPACES", "1", 1);
-        std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>("--net"),
-                                   const_cast<char*>("--pid"),   const_cast<char*>("--fork"),
-                                   const_cast<char*>("--mount-proc"), const_cast<char*>("--kill-child"),
+        std::vector<char*> args = {const_cast<char*>("unshare"),
+                                   const_cast<char*>("--net"),
+                                   const_cast<char*>("--pid"),
+                                   const_cast<char*>("--fork"),
+                                   const_cast<char*>("--mount-proc"),
+                                   const_cast<char*>("--kill-child"),
                                    const_cast<char*>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
+        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
         args.push_back(nullptr);
         execvp("unshare", args.data());
         unsetenv("TOVIK_E2E_NAMESPACES");  // no unshare: the tests skip
     }
     if (e2e::InPrivateNamespaces()) {
-        if (std::system("ip link set lo up") != 0)
-            return 2;
+        if (std::system("ip link set lo up") != 0) return 2;
         std::thread([] {
             for (;;) {
                 e2e::ReapOrphans();

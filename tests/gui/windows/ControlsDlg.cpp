@@ -4,7 +4,7 @@
 
 #include "res/resource.h"
 
-void EventLog::Add(const std::string &e) {
+void EventLog::Add(const std::string& e) {
     std::lock_guard<std::mutex> g(m_lock);
     m_events.push_back(e);
 }
@@ -12,7 +12,7 @@ std::vector<std::string> EventLog::Events() {
     std::lock_guard<std::mutex> g(m_lock);
     return m_events;
 }
-bool EventLog::Has(const std::string &e) {
+bool EventLog::Has(const std::string& e) {
     std::lock_guard<std::mutex> g(m_lock);
     return std::find(m_events.begin(), m_events.end(), e) != m_events.end();
 }
@@ -20,7 +20,7 @@ void EventLog::Clear() {
     std::lock_guard<std::mutex> g(m_lock);
     m_events.clear();
 }
-EventLog &Log() {
+EventLog& Log() {
     static EventLog log;
     return log;
 }
@@ -28,11 +28,11 @@ EventLog &Log() {
 // ---- CSkinButton ----
 
 BEGIN_MESSAGE_MAP(CSkinButton, CButton)
-ON_WM_MOUSEMOVE()
-ON_WM_MOUSEHOVER()
-ON_WM_MOUSELEAVE()
-ON_WM_SETCURSOR()
-ON_WM_ERASEBKGND()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSEHOVER()
+    ON_WM_MOUSELEAVE()
+    ON_WM_SETCURSOR()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 void CSkinButton::PreSubclassWindow() {
@@ -41,7 +41,7 @@ void CSkinButton::PreSubclassWindow() {
 }
 
 void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis) {
-    CDC *dc = CDC::FromHandle(dis->hDC);
+    CDC* dc = CDC::FromHandle(dis->hDC);
     int saved = dc->SaveDC();
     CBitmap bmp;
     if (bmp.LoadBitmap((dis->itemState & ODS_DISABLED) ? m_nDisabled : m_nNormal)) {
@@ -50,7 +50,7 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT dis) {
         SetWindowPos(nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER);
         CDC mem;
         mem.CreateCompatibleDC(dc);
-        CBitmap *old = mem.SelectObject(&bmp);
+        CBitmap* old = mem.SelectObject(&bmp);
         dc->BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &mem, 0, 0, SRCCOPY);
         mem.SelectObject(old);
         Log().Add((dis->itemState & ODS_DISABLED) ? "draw disabled" : "draw normal");
@@ -79,21 +79,23 @@ void CSkinButton::OnMouseLeave() {
     CButton::OnMouseLeave();
 }
 
-BOOL CSkinButton::OnSetCursor(CWnd *, UINT, UINT) {
+BOOL CSkinButton::OnSetCursor(CWnd*, UINT, UINT) {
     ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
     return TRUE;
 }
 
-BOOL CSkinButton::OnEraseBkgnd(CDC *) { return TRUE; }
+BOOL CSkinButton::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
 
 // ---- CClearLabel ----
 
 BEGIN_MESSAGE_MAP(CClearLabel, CStatic)
-ON_WM_CTLCOLOR_REFLECT()
-ON_MESSAGE(WM_SETTEXT, &CClearLabel::OnSetText)
+    ON_WM_CTLCOLOR_REFLECT()
+    ON_MESSAGE(WM_SETTEXT, &CClearLabel::OnSetText)
 END_MESSAGE_MAP()
 
-HBRUSH CClearLabel::CtlColor(CDC *pDC, UINT) {
+HBRUSH CClearLabel::CtlColor(CDC* pDC, UINT) {
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(m_crText);
     return (HBRUSH)::GetStockObject(NULL_BRUSH);
@@ -112,20 +114,20 @@ LRESULT CClearLabel::OnSetText(WPARAM, LPARAM) {
 // ---- CControlsDlg ----
 
 BEGIN_MESSAGE_MAP(CControlsDlg, CDialogEx)
-ON_WM_PAINT()
-ON_WM_LBUTTONDOWN()
-ON_WM_SYSCOMMAND()
-ON_WM_TIMER()
-ON_BN_CLICKED(IDC_SKIN, &CControlsDlg::OnSkinClicked)
-ON_BN_CLICKED(IDC_PUSH, &CControlsDlg::OnPushClicked)
-ON_COMMAND(ID_TRAY_SHOW, &CControlsDlg::OnTrayShow)
-ON_COMMAND(ID_TRAY_CLOSE, &CControlsDlg::OnTrayClose)
-ON_MESSAGE(WM_TEST_SEND, &CControlsDlg::OnTestSend)
-ON_MESSAGE(WM_TEST_POSTED, &CControlsDlg::OnTestPosted)
-ON_MESSAGE(WM_TEST_QUIT, &CControlsDlg::OnTestQuit)
-ON_MESSAGE(WM_TEST_NESTED, &CControlsDlg::OnTestNested)
-ON_MESSAGE(WM_TEST_TRAY, &CControlsDlg::OnTray)
-ON_MESSAGE(WM_TEST_MSGBOX, &CControlsDlg::OnTestMessageBox)
+    ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_SYSCOMMAND()
+    ON_WM_TIMER()
+    ON_BN_CLICKED(IDC_SKIN, &CControlsDlg::OnSkinClicked)
+    ON_BN_CLICKED(IDC_PUSH, &CControlsDlg::OnPushClicked)
+    ON_COMMAND(ID_TRAY_SHOW, &CControlsDlg::OnTrayShow)
+    ON_COMMAND(ID_TRAY_CLOSE, &CControlsDlg::OnTrayClose)
+    ON_MESSAGE(WM_TEST_SEND, &CControlsDlg::OnTestSend)
+    ON_MESSAGE(WM_TEST_POSTED, &CControlsDlg::OnTestPosted)
+    ON_MESSAGE(WM_TEST_QUIT, &CControlsDlg::OnTestQuit)
+    ON_MESSAGE(WM_TEST_NESTED, &CControlsDlg::OnTestNested)
+    ON_MESSAGE(WM_TEST_TRAY, &CControlsDlg::OnTray)
+    ON_MESSAGE(WM_TEST_MSGBOX, &CControlsDlg::OnTestMessageBox)
 END_MESSAGE_MAP()
 
 CControlsDlg::CControlsDlg() : CDialogEx(IDD_CONTROLS), m_btnSkin(IDB_SKIN, IDB_SKIN_DISABLED) {
@@ -134,7 +136,7 @@ CControlsDlg::CControlsDlg() : CDialogEx(IDD_CONTROLS), m_btnSkin(IDB_SKIN, IDB_
 
 CControlsDlg::~CControlsDlg() = default;
 
-void CControlsDlg::DoDataExchange(CDataExchange *pDX) {
+void CControlsDlg::DoDataExchange(CDataExchange* pDX) {
     CDialogEx::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SKIN, m_btnSkin);
     DDX_Control(pDX, IDC_LABEL, m_stLabel);
@@ -145,7 +147,7 @@ void CControlsDlg::DoDataExchange(CDataExchange *pDX) {
 BOOL CControlsDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
     m_dwUiThread = GetCurrentThreadId();
-    CMenu *sys = GetSystemMenu(FALSE);
+    CMenu* sys = GetSystemMenu(FALSE);
     if (sys) {
         WCHAR about[64];
         if (LoadString(AfxGetResourceHandle(), IDS_ABOUT, about, 64) > 0) {
@@ -174,7 +176,7 @@ void CControlsDlg::OnPaint() {
     bg.GetBitmap(&bm);
     CDC mem;
     mem.CreateCompatibleDC(&dc);
-    CBitmap *old = mem.SelectObject(&bg);
+    CBitmap* old = mem.SelectObject(&bg);
     dc.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &mem, 0, 0, SRCCOPY);
     mem.SelectObject(old);
 }
@@ -198,10 +200,18 @@ void CControlsDlg::OnTimer(UINT_PTR nIDEvent) {
     CDialogEx::OnTimer(nIDEvent);
 }
 
-void CControlsDlg::OnSkinClicked() { Log().Add("skin clicked"); }
-void CControlsDlg::OnPushClicked() { Log().Add("push clicked"); }
-void CControlsDlg::OnTrayShow() { Log().Add("tray show"); }
-void CControlsDlg::OnTrayClose() { Log().Add("tray close"); }
+void CControlsDlg::OnSkinClicked() {
+    Log().Add("skin clicked");
+}
+void CControlsDlg::OnPushClicked() {
+    Log().Add("push clicked");
+}
+void CControlsDlg::OnTrayShow() {
+    Log().Add("tray show");
+}
+void CControlsDlg::OnTrayClose() {
+    Log().Add("tray close");
+}
 
 LRESULT CControlsDlg::OnTestSend(WPARAM wParam, LPARAM) {
     // Long enough that a caller that did not wait would be seen returning early.
@@ -233,7 +243,7 @@ LRESULT CControlsDlg::OnTray(WPARAM wParam, LPARAM lParam) {
     if (lParam == WM_RBUTTONUP) {
         CMenu menu;
         if (!menu.LoadMenu(IDR_TRAYMENU)) return 1;
-        CMenu *popup = menu.GetSubMenu(0);
+        CMenu* popup = menu.GetSubMenu(0);
         if (!popup) return 1;
         POINT pt;
         GetCursorPos(&pt);

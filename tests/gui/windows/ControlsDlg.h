@@ -12,16 +12,16 @@
 
 class EventLog {
 public:
-    void Add(const std::string &e);
+    void Add(const std::string& e);
     std::vector<std::string> Events();
-    bool Has(const std::string &e);
+    bool Has(const std::string& e);
     void Clear();
 
 private:
     std::mutex m_lock;
     std::vector<std::string> m_events;
 };
-EventLog &Log();
+EventLog& Log();
 
 // Owner-drawn from bitmaps, sized to the bitmap at every paint; hover and leave through
 // TrackMouseEvent; the hand cursor.
@@ -35,8 +35,8 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnMouseHover(UINT nFlags, CPoint point);
     afx_msg void OnMouseLeave();
-    afx_msg BOOL OnSetCursor(CWnd *pWnd, UINT nHitTest, UINT message);
-    afx_msg BOOL OnEraseBkgnd(CDC *pDC);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -51,7 +51,7 @@ public:
     void SetTextColor(COLORREF c) { m_crText = c; }
 
 protected:
-    afx_msg HBRUSH CtlColor(CDC *pDC, UINT nCtlColor);
+    afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
     afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
@@ -71,7 +71,7 @@ public:
     CControlsDlg();
     ~CControlsDlg() override;
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange *pDX) override;
+    void DoDataExchange(CDataExchange* pDX) override;
 
     CSkinButton m_btnSkin;
     CClearLabel m_stLabel;

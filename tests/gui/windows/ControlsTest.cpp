@@ -15,11 +15,17 @@ const COLORREF kSkin = RGB(0x20, 0xa0, 0x40), kSkinDisabled = RGB(0xc0, 0x20, 0x
 const COLORREF kPicture = RGB(0xc0, 0x00, 0xc0), kPictureFrame = RGB(0x40, 0x00, 0x40);
 // The dialog sits at (100, 100); its background stripes are 4 pixels wide.
 const int kX = 100, kY = 100;
-COLORREF Background(int clientX) { return (clientX / 4) % 2 ? kStripeB : kStripeA; }
+COLORREF Background(int clientX) {
+    return (clientX / 4) % 2 ? kStripeB : kStripeA;
+}
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
-HWND Item(CDialog &dlg, int id) { return ::GetDlgItem(dlg.m_hWnd, id); }
+HWND Item(CDialog& dlg, int id) {
+    return ::GetDlgItem(dlg.m_hWnd, id);
+}
 
 struct LabelScan {
     int background = 0, stripeA = 0, stripeB = 0, text = 0, foreign = 0;
@@ -27,7 +33,7 @@ struct LabelScan {
 
 // Every pixel of a transparent label is the parent's picture or a letter pixel, which
 // is the picture darkened towards the black text.
-LabelScan ScanLabel(const QImage &shot, const RECT &screen, int fromX) {
+LabelScan ScanLabel(const QImage& shot, const RECT& screen, int fromX) {
     LabelScan s;
     for (int y = screen.top; y < screen.bottom; ++y)
         for (int x = screen.left + fromX; x < screen.right; ++x) {
@@ -35,7 +41,8 @@ LabelScan ScanLabel(const QImage &shot, const RECT &screen, int fromX) {
             if (c == bg) {
                 ++s.background;
                 (bg == kStripeA ? s.stripeA : s.stripeB)++;
-            } else if (GetRValue(c) <= GetRValue(bg) && GetGValue(c) <= GetGValue(bg) && GetBValue(c) <= GetBValue(bg)) {
+            } else if (GetRValue(c) <= GetRValue(bg) && GetGValue(c) <= GetGValue(bg) &&
+                       GetBValue(c) <= GetBValue(bg)) {
                 ++s.text;
             } else {
                 ++s.foreign;
@@ -46,7 +53,7 @@ LabelScan ScanLabel(const QImage &shot, const RECT &screen, int fromX) {
 
 TEST(ControlsDialog, PaintsEveryControlAtItsPlace) {
     CControlsDlg dlg;
-    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+    INT_PTR r = RunWithScript(dlg, [](CDialog& d) {
         RECT wr = WindowRectOf(d.m_hWnd);
         EXPECT_EQ(wr.left, kX);
         EXPECT_EQ(wr.top, kY);
@@ -119,7 +126,7 @@ TEST(ControlsDialog, PaintsEveryControlAtItsPlace) {
 TEST(ControlsDialog, RealInputReachesTheHandlers) {
     CControlsDlg dlg;
     Log().Clear();
-    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+    INT_PTR r = RunWithScript(dlg, [](CDialog& d) {
         RECT br = WindowRectOf(Item(d, IDC_SKIN));
         int bx = (br.left + br.right) / 2, by = (br.top + br.bottom) / 2;
 
@@ -148,14 +155,15 @@ TEST(ControlsDialog, RealInputReachesTheHandlers) {
         EXPECT_TRUE(WaitFor([&] {
             RECT wr = WindowRectOf(d.m_hWnd);
             return wr.left == kX + 50 && wr.top == kY + 40;
-        })) << "window at " << WindowRectOf(d.m_hWnd).left << "," << WindowRectOf(d.m_hWnd).top;
+        })) << "window at "
+            << WindowRectOf(d.m_hWnd).left << "," << WindowRectOf(d.m_hWnd).top;
         Sleep(100);
         RECT moved = WindowRectOf(d.m_hWnd);
 
         // Alt+Space opens the system menu; its last item is the program's.
         RECT pr = WindowRectOf(Item(d, IDC_PUSH));
-        Xdo("mousemove " + std::to_string((pr.left + pr.right) / 2) + " " + std::to_string((pr.top + pr.bottom) / 2) +
-            " click 1");
+        Xdo("mousemove " + std::to_string((pr.left + pr.right) / 2) + " " +
+            std::to_string((pr.top + pr.bottom) / 2) + " click 1");
         EXPECT_TRUE(WaitFor([] { return Log().Has("push clicked"); }));
         Xdo("key alt+space");
         Sleep(400);
@@ -174,10 +182,10 @@ TEST(ControlsDialog, RealInputReachesTheHandlers) {
 TEST(ControlsDialog, EscStillEndsTheDialogAfterTheFocusedButtonIsDisabled) {
     CControlsDlg dlg;
     Log().Clear();
-    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+    INT_PTR r = RunWithScript(dlg, [](CDialog& d) {
         RECT pr = WindowRectOf(Item(d, IDC_PUSH));
-        Xdo("mousemove " + std::to_string((pr.left + pr.right) / 2) + " " + std::to_string((pr.top + pr.bottom) / 2) +
-            " click 1");
+        Xdo("mousemove " + std::to_string((pr.left + pr.right) / 2) + " " +
+            std::to_string((pr.top + pr.bottom) / 2) + " click 1");
         EXPECT_TRUE(WaitFor([] { return Log().Has("push clicked"); }));
         ::EnableWindow(Item(d, IDC_PUSH), FALSE);
         Sleep(200);
@@ -192,7 +200,7 @@ TEST(ControlsDialog, EscStillEndsTheDialogAfterTheFocusedButtonIsDisabled) {
 // A modal dialog whose initialisation does not place it appears in the middle of the work area.
 TEST(DialogPlacement, UnplacedModalDialogIsCentred) {
     CDialogEx dlg(IDD_SIMPLE);
-    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+    INT_PTR r = RunWithScript(dlg, [](CDialog& d) {
         EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(d.m_hWnd) != FALSE; }));
         RECT wr = WindowRectOf(d.m_hWnd), area;
         ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -215,7 +223,7 @@ public:
     int m_nErases = 0;
 
 protected:
-    afx_msg BOOL OnEraseBkgnd(CDC *pDC) {
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC) {
         if (m_nErases++ == 0) {
             ShowWindow(SW_HIDE);
             return TRUE;
@@ -226,7 +234,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CHiddenAtFirstEraseDlg, CControlsDlg)
-ON_WM_ERASEBKGND()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 TEST(ControlsDialog, HidesAtFirstEraseAndShowsWhenAsked) {
@@ -254,12 +262,12 @@ namespace {
 TEST(ControlsDialog, MessageBoxAnswersOkAndCancel) {
     CControlsDlg dlg;
     Log().Clear();
-    RunWithScript(dlg, [](CDialog &d) {
+    RunWithScript(dlg, [](CDialog& d) {
         struct Row {
-            const char *keys;
-            const char *logged;
+            const char* keys;
+            const char* logged;
         } rows[] = {{"Escape", "message box 2"}, {"Return", "message box 1"}};
-        for (const Row &row : rows) {
+        for (const Row& row : rows) {
             ::PostMessage(d.m_hWnd, WM_TEST_MSGBOX, 0, 0);
             HWND before = d.m_hWnd;
             EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(before); })) << "the owner stays enabled";

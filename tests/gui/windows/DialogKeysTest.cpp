@@ -12,18 +12,19 @@ namespace {
 
 TEST(DialogKeys, TabWalksTheTabStopsInTemplateOrder) {
     CControlsDlg dlg;
-    RunWithScript(dlg, [](CDialog &d) {
+    RunWithScript(dlg, [](CDialog& d) {
         HWND push = ::GetDlgItem(d.m_hWnd, IDC_PUSH);
         RECT pr = WindowRectOf(push);
-        Xdo("mousemove " + std::to_string((pr.left + pr.right) / 2) + " " + std::to_string((pr.top + pr.bottom) / 2) +
-            " click 1");
+        Xdo("mousemove " + std::to_string((pr.left + pr.right) / 2) + " " +
+            std::to_string((pr.top + pr.bottom) / 2) + " click 1");
         ASSERT_TRUE(WaitFor([&] { return ::GetFocus() == push; }));
         // The skinned button stays a tab stop even while disabled buttons are skipped.
         ::EnableWindow(::GetDlgItem(d.m_hWnd, IDC_PASSWORD), FALSE);
         const int order[] = {IDC_EDIT, IDC_NOTES, IDC_SKIN, IDC_PUSH};
         for (int id : order) {
             Xdo("key Tab");
-            EXPECT_TRUE(WaitFor([&] { return ::GetFocus() == ::GetDlgItem(d.m_hWnd, id); })) << "expected control " << id;
+            EXPECT_TRUE(WaitFor([&] { return ::GetFocus() == ::GetDlgItem(d.m_hWnd, id); }))
+                << "expected control " << id;
         }
         Xdo("key shift+Tab");
         EXPECT_TRUE(WaitFor([&] { return ::GetFocus() == ::GetDlgItem(d.m_hWnd, IDC_SKIN); }));
@@ -32,11 +33,11 @@ TEST(DialogKeys, TabWalksTheTabStopsInTemplateOrder) {
 
 TEST(DialogKeys, EnterEndsWithIdOk) {
     CControlsDlg dlg;
-    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+    INT_PTR r = RunWithScript(dlg, [](CDialog& d) {
         HWND edit = ::GetDlgItem(d.m_hWnd, IDC_EDIT);
         RECT er = WindowRectOf(edit);
-        Xdo("mousemove " + std::to_string((er.left + er.right) / 2) + " " + std::to_string((er.top + er.bottom) / 2) +
-            " click 1");
+        Xdo("mousemove " + std::to_string((er.left + er.right) / 2) + " " +
+            std::to_string((er.top + er.bottom) / 2) + " click 1");
         ASSERT_TRUE(WaitFor([&] { return ::GetFocus() == edit; }));
         Xdo("key End type xy");
         EXPECT_TRUE(WaitFor([&] {
@@ -53,7 +54,7 @@ TEST(DialogKeys, EnterEndsWithIdOk) {
 TEST(DialogKeys, ChildDialogFromATemplateSitsInItsParent) {
     CControlsDlg dlg;
     CDialogEx child;
-    RunWithScript(dlg, [&](CDialog &d) {
+    RunWithScript(dlg, [&](CDialog& d) {
         ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);
         // Windows are made on the user-interface thread whoever asks.
         ASSERT_TRUE(child.Create(IDD_CHILD, &d));

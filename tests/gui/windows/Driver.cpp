@@ -8,7 +8,7 @@
 
 CWinApp theTestApp;
 
-bool WaitFor(const std::function<bool()> &cond, int ms) {
+bool WaitFor(const std::function<bool()>& cond, int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (cond()) return true;
@@ -17,7 +17,7 @@ bool WaitFor(const std::function<bool()> &cond, int ms) {
     return cond();
 }
 
-INT_PTR RunWithScript(CDialog &dlg, const std::function<void(CDialog &)> &script) {
+INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script) {
     std::thread worker([&] {
         bool shown = WaitFor([&] { return dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd); }, 10000);
         EXPECT_TRUE(shown) << "the dialog never showed";
@@ -35,12 +35,12 @@ INT_PTR RunWithScript(CDialog &dlg, const std::function<void(CDialog &)> &script
     return r;
 }
 
-void Xdo(const std::string &args) {
+void Xdo(const std::string& args) {
     std::string cmd = "xdotool " + args;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
-QImage Screenshot(const std::string &name) {
+QImage Screenshot(const std::string& name) {
     std::string path = std::string(TEST_BINARY_DIR) + "/" + name + ".png";
     std::string cmd = "import -window root png:" + path;
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -49,7 +49,7 @@ QImage Screenshot(const std::string &name) {
     return img;
 }
 
-COLORREF At(const QImage &shot, int x, int y) {
+COLORREF At(const QImage& shot, int x, int y) {
     QRgb c = shot.pixel(x, y);
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }

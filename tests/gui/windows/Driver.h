@@ -12,13 +12,13 @@
 
 // Runs the dialog modally; `script` runs on a worker thread once the dialog shows.
 // Returns DoModal's result.
-INT_PTR RunWithScript(CDialog &dlg, const std::function<void(CDialog &)> &script);
+INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script);
 // Waits up to `ms` for the condition, polling.
-bool WaitFor(const std::function<bool()> &cond, int ms = 3000);
+bool WaitFor(const std::function<bool()>& cond, int ms = 3000);
 // Runs xdotool with the arguments; fails the test when it fails.
-void Xdo(const std::string &args);
+void Xdo(const std::string& args);
 // The whole screen as an image; also saved as TEST_BINARY_DIR/<name>.png for a look.
-QImage Screenshot(const std::string &name);
+QImage Screenshot(const std::string& name);
 // Colour at a screen point as RGB.
-COLORREF At(const QImage &shot, int x, int y);
+COLORREF At(const QImage& shot, int x, int y);
 RECT WindowRectOf(HWND h);

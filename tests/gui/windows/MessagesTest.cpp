@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 TEST(Messages, SendFromWorkerRunsOnTheUiThreadAndWaits) {
     CControlsDlg dlg;
     Log().Clear();
-    RunWithScript(dlg, [](CDialog &d) {
+    RunWithScript(dlg, [](CDialog& d) {
         auto start = Clock::now();
         LRESULT r = ::SendMessage(d.m_hWnd, WM_TEST_SEND, 21, 0);
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -29,10 +29,10 @@ TEST(Messages, SendFromWorkerRunsOnTheUiThreadAndWaits) {
 
 TEST(Messages, PostedMessagesKeepTheirOrder) {
     CControlsDlg dlg;
-    RunWithScript(dlg, [](CDialog &d) {
+    RunWithScript(dlg, [](CDialog& d) {
         for (int i = 0; i < 200; ++i) ASSERT_TRUE(::PostMessage(d.m_hWnd, WM_TEST_POSTED, WPARAM(i), 0));
         ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);  // queued behind the posts
-        auto &posted = static_cast<CControlsDlg &>(d).m_posted;
+        auto& posted = static_cast<CControlsDlg&>(d).m_posted;
         ASSERT_EQ(posted.size(), 200u);
         for (int i = 0; i < 200; ++i) EXPECT_EQ(posted[size_t(i)], i);
         EXPECT_FALSE(::PostMessage(reinterpret_cast<HWND>(0x7777), WM_NULL, 0, 0));
@@ -42,13 +42,13 @@ TEST(Messages, PostedMessagesKeepTheirOrder) {
 
 TEST(Messages, TimerFiresAtItsInterval) {
     CControlsDlg dlg;
-    RunWithScript(dlg, [](CDialog &d) {
+    RunWithScript(dlg, [](CDialog& d) {
         ASSERT_EQ(::SetTimer(d.m_hWnd, 7, 100, nullptr), UINT_PTR(7));
         std::this_thread::sleep_for(std::chrono::milliseconds(1050));
         ASSERT_TRUE(::KillTimer(d.m_hWnd, 7));
         EXPECT_FALSE(::KillTimer(d.m_hWnd, 7));
         ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);
-        auto ticks = static_cast<CControlsDlg &>(d).m_ticks;
+        auto ticks = static_cast<CControlsDlg&>(d).m_ticks;
         ASSERT_GE(ticks.size(), 8u);
         EXPECT_LE(ticks.size(), 11u);
         double mean = double(ticks.back() - ticks.front()) / double(ticks.size() - 1);
@@ -57,13 +57,13 @@ TEST(Messages, TimerFiresAtItsInterval) {
         size_t before = ticks.size();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);
-        EXPECT_EQ(static_cast<CControlsDlg &>(d).m_ticks.size(), before) << "ticks after KillTimer";
+        EXPECT_EQ(static_cast<CControlsDlg&>(d).m_ticks.size(), before) << "ticks after KillTimer";
     });
 }
 
 TEST(Messages, PostQuitMessageEndsTheModalLoop) {
     CControlsDlg dlg;
-    INT_PTR r = RunWithScript(dlg, [](CDialog &d) {
+    INT_PTR r = RunWithScript(dlg, [](CDialog& d) {
         ::PostMessage(d.m_hWnd, WM_TEST_QUIT, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(d.m_hWnd); }));
     });
@@ -73,7 +73,7 @@ TEST(Messages, PostQuitMessageEndsTheModalLoop) {
 TEST(Messages, WorkerSendsWhileANestedModalLoopRuns) {
     CControlsDlg dlg;
     Log().Clear();
-    RunWithScript(dlg, [](CDialog &d) {
+    RunWithScript(dlg, [](CDialog& d) {
         ::PostMessage(d.m_hWnd, WM_TEST_NESTED, 0, 0);
         HWND inner = nullptr;
         EXPECT_TRUE(WaitFor([&] {

@@ -13,7 +13,7 @@
 
 #include "Driver.h"
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Search {
 };
 
 BOOL CALLBACK FindByPid(HWND h, LPARAM lp) {
-    auto *s = reinterpret_cast<Search *>(lp);
+    auto* s = reinterpret_cast<Search*>(lp);
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
     if (pid != s->pid) return TRUE;
@@ -31,7 +31,7 @@ BOOL CALLBACK FindByPid(HWND h, LPARAM lp) {
     return FALSE;
 }
 
-bool WaitExit(pid_t pid, int *status, int ms) {
+bool WaitExit(pid_t pid, int* status, int ms) {
     for (int i = 0; i < ms / 20; ++i) {
         if (waitpid(pid, status, WNOHANG) == pid) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -41,7 +41,7 @@ bool WaitExit(pid_t pid, int *status, int ms) {
 
 TEST(OtherProcess, PostedCloseEndsTheProgram) {
     std::string exe = std::string(TEST_BINARY_DIR) + "/gui_example";
-    char *argv[] = {const_cast<char *>(exe.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, environ), 0);
     Search s{DWORD(child), nullptr};
@@ -71,7 +71,7 @@ namespace {
 
 TEST(OtherProcess, AWindowOfAnEndedProgramIsNoWindow) {
     std::string exe = std::string(TEST_BINARY_DIR) + "/gui_example";
-    char *argv[] = {const_cast<char *>(exe.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, environ), 0);
     Search s{DWORD(child), nullptr};

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<char> FileBytes(const std::string &path) {
+std::vector<char> FileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(f), {});
 }
@@ -34,7 +34,7 @@ TEST(Resources, CustomTypeBytesAreTheEmbeddedFile) {
 
 TEST(Resources, MissingResourcesFailWithTheirCodes) {
     struct Row {
-        const char *name;
+        const char* name;
         LPCWSTR id, type;
         DWORD error;
     } rows[] = {
@@ -42,7 +42,7 @@ TEST(Resources, MissingResourcesFailWithTheirCodes) {
         {"unknown type", MAKEINTRESOURCE(158), L"PNG", ERROR_RESOURCE_TYPE_NOT_FOUND},
         {"id by number text", L"#158", L"HTML", ERROR_RESOURCE_TYPE_NOT_FOUND},
     };
-    for (const Row &r : rows) {
+    for (const Row& r : rows) {
         SetLastError(0);
         EXPECT_EQ(FindResource(nullptr, r.id, r.type), nullptr) << r.name;
         EXPECT_EQ(GetLastError(), r.error) << r.name;
@@ -57,7 +57,7 @@ TEST(Resources, StringsBitmapsIconsCursors) {
     EXPECT_STREQ(buf, L"关于(&A)...");
     EXPECT_EQ(LoadString(nullptr, IDS_ABOUT, buf, 4), 3) << "cut to the buffer, terminator included";
     EXPECT_STREQ(buf, L"关于(");
-    const WCHAR *direct = nullptr;
+    const WCHAR* direct = nullptr;
     EXPECT_EQ(LoadString(nullptr, IDS_ABOUT, reinterpret_cast<LPWSTR>(&direct), 0), 9);
     EXPECT_EQ(std::wstring(direct, 9), L"关于(&A)...");
     EXPECT_EQ(LoadString(nullptr, 4242, buf, 64), 0);
@@ -73,7 +73,8 @@ TEST(Resources, StringsBitmapsIconsCursors) {
 
     HICON icon = LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_APP));
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_APP)), icon) << "resource icons are shared";
+    EXPECT_EQ(LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_APP)), icon)
+        << "resource icons are shared";
     EXPECT_NE(LoadCursor(nullptr, IDC_HAND), nullptr);
     EXPECT_NE(LoadCursor(nullptr, IDC_HAND), LoadCursor(nullptr, IDC_ARROW));
 }
@@ -82,7 +83,7 @@ TEST(Resources, MenuFromTheTable) {
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_TRAYMENU));
     EXPECT_EQ(menu.GetMenuItemCount(), 1u);
-    CMenu *popup = menu.GetSubMenu(0);
+    CMenu* popup = menu.GetSubMenu(0);
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->GetMenuItemCount(), 2u);
     EXPECT_EQ(popup->GetMenuItemID(0), UINT(ID_TRAY_CLOSE));

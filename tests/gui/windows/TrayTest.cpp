@@ -13,7 +13,7 @@
 #include "Driver.h"
 #include "res/resource.h"
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
@@ -29,7 +29,7 @@ NOTIFYICONDATAW Record(HWND hwnd, HICON icon) {
     return nid;
 }
 
-void Balloon(NOTIFYICONDATAW &nid) {
+void Balloon(NOTIFYICONDATAW& nid) {
     nid.uFlags = NIF_INFO;
     nid.dwInfoFlags = NIIF_NOSOUND;
     nid.uTimeout = 5000;
@@ -39,8 +39,8 @@ void Balloon(NOTIFYICONDATAW &nid) {
 
 TEST(Tray, RecordWithoutATrayHost) {
     CControlsDlg dlg;
-    RunWithScript(dlg, [](CDialog &d) {
-        NOTIFYICONDATAW nid = Record(d.m_hWnd, static_cast<CControlsDlg &>(d).m_hIcon);
+    RunWithScript(dlg, [](CDialog& d) {
+        NOTIFYICONDATAW nid = Record(d.m_hWnd, static_cast<CControlsDlg&>(d).m_hIcon);
         EXPECT_TRUE(Shell_NotifyIconW(NIM_ADD, &nid));
         EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &nid)) << "the same icon twice";
         Balloon(nid);
@@ -55,15 +55,15 @@ TEST(Tray, RecordWithoutATrayHost) {
 }
 
 // The tray host's child window holding our icon: a small window of this process.
-bool FindIconWindow(int *x, int *y) {
+bool FindIconWindow(int* x, int* y) {
     std::string cmd = "xdotool search --pid " + std::to_string(getpid()) + " 2>/dev/null";
-    FILE *p = popen(cmd.c_str(), "r");
+    FILE* p = popen(cmd.c_str(), "r");
     if (!p) return false;
     char line[64];
     bool found = false;
     while (!found && fgets(line, sizeof line, p)) {
         std::string geo = "xdotool getwindowgeometry --shell " + std::string(line);
-        FILE *g = popen(geo.c_str(), "r");
+        FILE* g = popen(geo.c_str(), "r");
         if (!g) continue;
         int X = 0, Y = 0, W = 0, H = 0;
         char l[128];
@@ -87,9 +87,10 @@ bool FindIconWindow(int *x, int *y) {
 // A notification area at the top right of the screen; 0 when it cannot be started.
 pid_t StartTrayHost() {
     pid_t host = 0;
-    const char *argv[] = {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                          "--heighttype", "pixel", "--height", "32", "--SetDockType", "false", nullptr};
-    if (posix_spawnp(&host, "trayer", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) return 0;
+    const char* argv[] = {"trayer", "--edge",        "top",   "--align",      "right", "--widthtype",
+                          "pixel",  "--width",       "120",   "--heighttype", "pixel", "--height",
+                          "32",     "--SetDockType", "false", nullptr};
+    if (posix_spawnp(&host, "trayer", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return 0;
     return host;
 }
 
@@ -101,15 +102,16 @@ void StopTrayHost(pid_t host) {
 TEST(Tray, AnIconAddedBeforeTheTrayHostStartsAppearsInIt) {
     CControlsDlg dlg;
     pid_t host = 0;
-    RunWithScript(dlg, [&host](CDialog &d) {
-        NOTIFYICONDATAW nid = Record(d.m_hWnd, static_cast<CControlsDlg &>(d).m_hIcon);
+    RunWithScript(dlg, [&host](CDialog& d) {
+        NOTIFYICONDATAW nid = Record(d.m_hWnd, static_cast<CControlsDlg&>(d).m_hIcon);
         ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &nid));
         int x0 = 0, y0 = 0;
         ASSERT_FALSE(FindIconWindow(&x0, &y0)) << "an icon window without a tray host";
         host = StartTrayHost();
         ASSERT_NE(host, 0) << "trayer (a tray host) is needed";
         int x = 0, y = 0;
-        EXPECT_TRUE(WaitFor([&] { return FindIconWindow(&x, &y); }, 5000)) << "the icon never reached the tray";
+        EXPECT_TRUE(WaitFor([&] { return FindIconWindow(&x, &y); }, 5000))
+            << "the icon never reached the tray";
         EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
     });
     if (host != 0) StopTrayHost(host);
@@ -121,8 +123,8 @@ TEST(Tray, ClicksReachTheWindowAndTheMenuCommandToo) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     CControlsDlg dlg;
     Log().Clear();
-    RunWithScript(dlg, [](CDialog &d) {
-        NOTIFYICONDATAW nid = Record(d.m_hWnd, static_cast<CControlsDlg &>(d).m_hIcon);
+    RunWithScript(dlg, [](CDialog& d) {
+        NOTIFYICONDATAW nid = Record(d.m_hWnd, static_cast<CControlsDlg&>(d).m_hIcon);
         ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &nid));
         Balloon(nid);
         EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &nid));

@@ -32,12 +32,12 @@ protected:
     }
 
     // Runs a copy of a small real program under the given file name until the test ends.
-    void RunCopyAs(const std::string &fileName) {
+    void RunCopyAs(const std::string& fileName) {
         std::string path = dir_ + "/" + fileName;
         ASSERT_EQ(std::system(("cp /bin/sleep '" + path + "'").c_str()), 0);
         pid_t pid = fork();
         if (pid == 0) {
-            execl(path.c_str(), path.c_str(), "60", (char *)nullptr);
+            execl(path.c_str(), path.c_str(), "60", (char*)nullptr);
             _exit(127);
         }
         sleepers_.push_back(pid);
@@ -52,13 +52,13 @@ protected:
     }
 
     // Runs the probe, itself copied under probeName, asking for text.
-    std::string Probe(const std::string &probeName, const std::string &text) {
+    std::string Probe(const std::string& probeName, const std::string& text) {
         // Its own folder: the name may be the one a running copy already has.
         std::string folder = dir_ + "/probe";
         std::system(("mkdir -p '" + folder + "'").c_str());
         std::string path = folder + "/" + probeName;
         std::system(("cp '" PRESENCE_PROBE "' '" + path + "'").c_str());
-        FILE *p = popen(("'" + path + "' '" + text + "'").c_str(), "r");
+        FILE* p = popen(("'" + path + "' '" + text + "'").c_str(), "r");
         char line[64] = {0};
         if (p == nullptr || !fgets(line, sizeof line, p)) line[0] = '\0';
         if (p) pclose(p);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) return 2;
     std::printf("running %d\n", IsProcessRunning(argv[1]) ? 1 : 0);
     return 0;

@@ -44,13 +44,13 @@ public:
         fs::remove_all(WorkDir(), ec);
     }
 };
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 // Whether this process holds a descriptor on the file.
-bool ProcessHasOpen(const fs::path &file) {
+bool ProcessHasOpen(const fs::path& file) {
     std::error_code ec;
     fs::path wanted = fs::canonical(file, ec);
-    for (const auto &entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
         fs::path target = fs::read_symlink(entry.path(), ec);
         if (!ec && target == wanted) return true;
     }
@@ -108,18 +108,18 @@ protected:
         g_hooks.finished.clear();
     }
 
-    static void WritePackage(const std::string &bytes) { WriteFile(s_package, bytes); }
+    static void WritePackage(const std::string& bytes) { WriteFile(s_package, bytes); }
 
     // Runs one download the way the updater does: hooks, Init, texts, then a worker
     // thread at idle priority; waits on the thread's handle. Returns the thread's exit code.
-    DWORD RunDownload(CHttpDownload &download, const std::wstring &url, bool init = true,
-                      const std::wstring &filePath = kTargetPath) {
+    DWORD RunDownload(CHttpDownload& download, const std::wstring& url, bool init = true,
+                      const std::wstring& filePath = kTargetPath) {
         download.m_pfnProgress = OnProgress;
         download.m_pfnFinished = OnFinished;
         if (init) download.Init();
         download.m_strUrl = url;
         download.m_strFilePath = filePath;
-        CWinThread *thread = AfxBeginThread(CHttpDownload::DownloadThreadProc, &download,
+        CWinThread* thread = AfxBeginThread(CHttpDownload::DownloadThreadProc, &download,
                                             THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
         EXPECT_NE(thread, nullptr);
         if (!thread) return ~0u;
@@ -143,8 +143,8 @@ std::unique_ptr<DemoService> DownloadTest::s_service;
 enum class FileHolds { Package, ErrorPage, HalfPackage, Nothing, NoFile };
 
 struct OutcomeCase {
-    const char *name;
-    const char *mode;    // how the service serves the package
+    const char* name;
+    const char* mode;    // how the service serves the package
     bool unreachable;    // use a port that refuses connections
     bool missingFolder;  // a target in a folder that does not exist
     DWORD result;
@@ -153,7 +153,7 @@ struct OutcomeCase {
     FileHolds file;
 };
 
-void PrintTo(const OutcomeCase &c, std::ostream *os) {
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -197,7 +197,7 @@ const OutcomeCase kOutcomes[] = {
 class DownloadOutcomeTest : public DownloadTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(DownloadOutcomeTest, ResultHooksLogAndFile) {
-    const OutcomeCase &c = GetParam();
+    const OutcomeCase& c = GetParam();
     s_service->SetPackageMode(c.mode);
     ClosedPort closed;
     std::wstring url =
@@ -221,14 +221,14 @@ TEST_P(DownloadOutcomeTest, ResultHooksLogAndFile) {
         EXPECT_TRUE(g_hooks.finished.empty());
     } else {
         ASSERT_EQ(g_hooks.finished.size(), 1u);
-        const auto &f = g_hooks.finished[0];
+        const auto& f = g_hooks.finished[0];
         EXPECT_EQ(f.ok, c.hook);
         EXPECT_EQ(f.thread, worker);
         // Closed before the hook runs, and complete on disk by then.
         EXPECT_FALSE(f.fileStillOpen);
         EXPECT_EQ(f.fileSize, fs::file_size(TargetFile()));
     }
-    for (const auto &p : g_hooks.progress) EXPECT_EQ(p.thread, worker);
+    for (const auto& p : g_hooks.progress) EXPECT_EQ(p.thread, worker);
 
     std::string package = ReadFile(s_package);
     switch (c.file) {
@@ -254,16 +254,16 @@ TEST_P(DownloadOutcomeTest, ResultHooksLogAndFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, DownloadOutcomeTest, ::testing::ValuesIn(kOutcomes),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With a length the total is announced and the last report is complete; without one the
 // total stays 0 throughout. The received count only grows.
 struct ProgressCase {
-    const char *name;
-    const char *mode;
+    const char* name;
+    const char* mode;
     bool lengthKnown;
 };
-void PrintTo(const ProgressCase &c, std::ostream *os) {
+void PrintTo(const ProgressCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -273,7 +273,7 @@ const ProgressCase kProgressCases[] = {{"WithLength", "mode=ok", true},
 class DownloadProgressTest : public DownloadTest, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(DownloadProgressTest, TotalsAndReceivedCounts) {
-    const ProgressCase &c = GetParam();
+    const ProgressCase& c = GetParam();
     const uint32_t size = 2 * 1024 * 1024 + 5;
     WritePackage(Pattern(size));
     s_service->SetPackageMode(c.mode);
@@ -283,7 +283,7 @@ TEST_P(DownloadProgressTest, TotalsAndReceivedCounts) {
     std::lock_guard<std::mutex> guard(g_hooks.lock);
     ASSERT_GT(g_hooks.progress.size(), 1u);
     uint32_t last = 0;
-    for (const auto &p : g_hooks.progress) {
+    for (const auto& p : g_hooks.progress) {
         EXPECT_GE(p.received, last);
         last = p.received;
         if (!c.lengthKnown) EXPECT_EQ(p.total, 0u);
@@ -294,7 +294,7 @@ TEST_P(DownloadProgressTest, TotalsAndReceivedCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, DownloadProgressTest, ::testing::ValuesIn(kProgressCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The window's percentage lives on these reports: they keep coming while the body pauses,
 // not only when data arrives.
@@ -306,7 +306,7 @@ TEST_F(DownloadTest, ProgressKeepsComingWhileTheBodyPauses) {
     ASSERT_EQ(RunDownload(download, s_service->WideUrl("/vlt/apps/veltro.exe")), 1u);
     std::lock_guard<std::mutex> guard(g_hooks.lock);
     size_t duringPause = 0;
-    for (const auto &p : g_hooks.progress) duringPause += p.received == piece ? 1 : 0;
+    for (const auto& p : g_hooks.progress) duringPause += p.received == piece ? 1 : 0;
     EXPECT_GE(duringPause, 2u);
 }
 
@@ -350,8 +350,8 @@ TEST_F(DownloadTest, HooksLeftNullAreSkipped) {
 
 // The updater's silent retry: the completion hook of one download starts the next one on
 // the same object (Init again, a new worker thread) while the finishing thread returns.
-CHttpDownload *g_retryObject = nullptr;
-CWinThread *g_retryThread = nullptr;
+CHttpDownload* g_retryObject = nullptr;
+CWinThread* g_retryThread = nullptr;
 std::wstring g_retryUrl;
 int g_retryFinishes = 0;
 
@@ -380,7 +380,7 @@ TEST_F(DownloadTest, CompletionHookStartsTheNextDownload) {
     // The first fetch fails with an error page, the retry fetches the package.
     download.m_strUrl = s_service->WideUrl("/test/404");
     download.m_strFilePath = kTargetPath;
-    CWinThread *first = AfxBeginThread(CHttpDownload::DownloadThreadProc, &download, THREAD_PRIORITY_IDLE, 0,
+    CWinThread* first = AfxBeginThread(CHttpDownload::DownloadThreadProc, &download, THREAD_PRIORITY_IDLE, 0,
                                        CREATE_SUSPENDED);
     ASSERT_NE(first, nullptr);
     first->m_bAutoDelete = FALSE;

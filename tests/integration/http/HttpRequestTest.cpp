@@ -28,7 +28,7 @@ public:
         InitLog(kLogPrefix);
     }
 };
-const auto *g_logEnvironment = ::testing::AddGlobalTestEnvironment(new LogEnvironment);
+const auto* g_logEnvironment = ::testing::AddGlobalTestEnvironment(new LogEnvironment);
 
 class RequestTest : public ::testing::Test {
 protected:
@@ -41,7 +41,7 @@ protected:
 std::unique_ptr<DemoService> RequestTest::s_service;
 
 struct ReplyCase {
-    const char *name;
+    const char* name;
     std::string target;
     bool ok;
     std::wstring reply;  // what reply holds afterwards; it starts as L"unchanged"
@@ -54,11 +54,11 @@ std::wstring Pieces(int n) {
     return body;
 }
 
-std::wstring Widen(const std::string &ascii) {
+std::wstring Widen(const std::string& ascii) {
     return std::wstring(ascii.begin(), ascii.end());
 }
 
-void PrintTo(const ReplyCase &c, std::ostream *os) {
+void PrintTo(const ReplyCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -74,7 +74,7 @@ const ReplyCase kReplyCases[] = {
 class RequestReplyTest : public RequestTest, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(RequestReplyTest, ResultAndReply) {
-    const ReplyCase &c = GetParam();
+    const ReplyCase& c = GetParam();
     CHttpRequest request;
     request.Init();
     std::wstring reply = L"unchanged";
@@ -85,7 +85,7 @@ TEST_P(RequestReplyTest, ResultAndReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, RequestReplyTest, ::testing::ValuesIn(kReplyCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RequestTest, UnreachablePortIsFailureEvenAfterASuccess) {
     CHttpRequest request;
@@ -114,11 +114,11 @@ TEST_F(RequestTest, WithoutHandleLogsUrlAndSendsNothing) {
 
 // The password digest travels as the value of the query key "p" and never reaches the log.
 struct MaskCase {
-    const char *name;
+    const char* name;
     std::string target;
     std::string logged;
 };
-void PrintTo(const MaskCase &c, std::ostream *os) {
+void PrintTo(const MaskCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -136,7 +136,7 @@ const MaskCase kMaskCases[] = {
 class RequestMaskTest : public RequestTest, public ::testing::WithParamInterface<MaskCase> {};
 
 TEST_P(RequestMaskTest, LogShowsOnlyTheMaskedValue) {
-    const MaskCase &c = GetParam();
+    const MaskCase& c = GetParam();
     LogWatch log(kLogPrefix);
     CHttpRequest request;
     request.Init();
@@ -150,7 +150,7 @@ TEST_P(RequestMaskTest, LogShowsOnlyTheMaskedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Secrets, RequestMaskTest, ::testing::ValuesIn(kMaskCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Non-ASCII URL text goes out as bytes of the ANSI code page, unescaped. CTest runs this
 // under a UTF-8 locale and again under a GBK one.

@@ -38,14 +38,14 @@ inline std::string Pattern(size_t n) {
     return s;
 }
 
-inline std::string ReadFile(const fs::path &path) {
+inline std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-inline void WriteFile(const fs::path &path, const std::string &bytes) {
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
@@ -54,7 +54,7 @@ inline void WriteFile(const fs::path &path, const std::string &bytes) {
 // program shares it, as processes of one machine share named mutexes (the log's lock among
 // them). Set before main, ahead of any stand-in call, together with the locale: C.UTF-8
 // unless CTest names another one, looked up first among the locales built for the tests.
-inline const fs::path &MachineRoot() {
+inline const fs::path& MachineRoot() {
     static const fs::path root = [] {
         fs::path r = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "root";
         fs::create_directories(r);
@@ -76,7 +76,7 @@ inline const bool g_processSetUp = SetUpProcess();
 inline std::string ProcessTag() {
     return std::to_string(getpid());
 }
-inline const fs::path &WorkDir() {
+inline const fs::path& WorkDir() {
     static const fs::path dir = [] {
         fs::path d = MachineRoot() / ("work-" + ProcessTag());
         fs::create_directories(d);
@@ -88,7 +88,7 @@ inline const fs::path &WorkDir() {
 // One demo_service process, ended with SIGTERM by its id when the object goes.
 class DemoService {
 public:
-    explicit DemoService(const fs::path &package = {}) {
+    explicit DemoService(const fs::path& package = {}) {
         std::string exe = std::string(TEST_BUILD_DIR) + "/testbed/service/demo_service";
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
@@ -104,8 +104,8 @@ public:
                 args.push_back("--package");
                 args.push_back(package.string());
             }
-            std::vector<char *> argv;
-            for (auto &a : args) argv.push_back(a.data());
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(exe.c_str(), argv.data());
             _exit(127);
@@ -127,14 +127,14 @@ public:
             waitpid(pid_, &status, 0);
         }
     }
-    DemoService(const DemoService &) = delete;
-    DemoService &operator=(const DemoService &) = delete;
+    DemoService(const DemoService&) = delete;
+    DemoService& operator=(const DemoService&) = delete;
 
     int Port() const { return port_; }
-    std::string Url(const std::string &target) const {
+    std::string Url(const std::string& target) const {
         return "http://127.0.0.1:" + std::to_string(port_) + target;
     }
-    std::wstring WideUrl(const std::string &target) const {
+    std::wstring WideUrl(const std::string& target) const {
         std::string u = Url(target);
         return std::wstring(u.begin(), u.end());
     }
@@ -147,19 +147,19 @@ public:
         return lines;
     }
     void Reset() const { Control("/_testbed/reset"); }
-    void SetPackageMode(const std::string &query) const {
+    void SetPackageMode(const std::string& query) const {
         if (Control("/_testbed/package?" + query) != "ok\n") throw std::runtime_error("bad mode " + query);
     }
 
 private:
     // A control call through libcurl directly: the system's classes are what is tested.
-    std::string Control(const std::string &target) const {
+    std::string Control(const std::string& target) const {
         std::string body;
-        CURL *h = curl_easy_init();
+        CURL* h = curl_easy_init();
         curl_easy_setopt(h, CURLOPT_URL, Url(target).c_str());
         curl_easy_setopt(
-            h, CURLOPT_WRITEFUNCTION, +[](char *d, size_t s, size_t n, void *u) {
-                static_cast<std::string *>(u)->append(d, s * n);
+            h, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
+                static_cast<std::string*>(u)->append(d, s * n);
                 return s * n;
             });
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
@@ -183,13 +183,13 @@ public:
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
         socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
     }
     ~ClosedPort() { close(fd_); }
-    std::wstring WideUrl(const std::string &target) const {
+    std::wstring WideUrl(const std::string& target) const {
         std::string u = "http://127.0.0.1:" + std::to_string(port_) + target;
         return std::wstring(u.begin(), u.end());
     }
@@ -201,7 +201,7 @@ private:
 
 // The day's log file of this test program: the base folder is the folder above the
 // program's folder, as for the real programs.
-inline fs::path TodaysLog(const char *prefix) {
+inline fs::path TodaysLog(const char* prefix) {
     fs::path base = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
     std::time_t now = std::time(nullptr);
     char date[16];
@@ -213,7 +213,7 @@ inline fs::path TodaysLog(const char *prefix) {
 // processes write the same file at the same time; their thread ids differ.
 class LogWatch {
 public:
-    explicit LogWatch(const char *prefix) : path_(TodaysLog(prefix)) {
+    explicit LogWatch(const char* prefix) : path_(TodaysLog(prefix)) {
         std::error_code ec;
         start_ = fs::exists(path_, ec) ? fs::file_size(path_, ec) : 0;
     }
@@ -247,6 +247,6 @@ private:
 // Each object keeps its libcurl handle until the process ends: only Cleanup releases it,
 // the updater never calls it, and Init makes a fresh handle for every download. Those
 // handles are meant to outlive the tests. glibc keeps the LOCPATH list it parsed.
-extern "C" const char *__lsan_default_suppressions() {
+extern "C" const char* __lsan_default_suppressions() {
     return "leak:libcurl.so\nleak:__argz_add_sep\n";
 }

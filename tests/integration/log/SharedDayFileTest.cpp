@@ -11,12 +11,12 @@ namespace {
 
 // Checks that text holds only whole bulk lines and that each writer's records 0..count-1
 // are there exactly once.
-void ExpectWholeLinesOnce(const std::string &text, const std::map<std::string, int> &writers) {
+void ExpectWholeLinesOnce(const std::string& text, const std::map<std::string, int>& writers) {
     static const std::regex line(
         R"(\[\(\d+\)\d{8} \d\d:\d\d:\d\d:INFO:LogWriter\(\d+\)\] (\w+) (\d+) the quick brown fox jumps over the lazy dog)");
     std::map<std::string, std::set<int>> seen;
     size_t broken = 0, repeated = 0, total = 0;
-    for (const std::string &l : LogTree::Lines(text)) {
+    for (const std::string& l : LogTree::Lines(text)) {
         ++total;
         std::smatch m;
         if (!std::regex_match(l, m, line)) {
@@ -28,9 +28,9 @@ void ExpectWholeLinesOnce(const std::string &text, const std::map<std::string, i
     EXPECT_EQ(broken, 0u);
     EXPECT_EQ(repeated, 0u);
     size_t expected = 0;
-    for (const auto &w : writers) {
+    for (const auto& w : writers) {
         expected += static_cast<size_t>(w.second);
-        const std::set<int> &got = seen[w.first];
+        const std::set<int>& got = seen[w.first];
         EXPECT_EQ(got.size(), static_cast<size_t>(w.second)) << w.first;
         if (!got.empty()) {
             EXPECT_EQ(*got.begin(), 0) << w.first;
@@ -49,7 +49,8 @@ TEST(SharedDayFile, EightProcessesWriteOnlyWholeLinesEachOnce) {
     for (int w = 0; w < kWriters; ++w) {
         std::string tag = "writer" + std::to_string(w);
         writers[tag] = kRecords;
-        pids.push_back(tree.Start({"update", "bulk", std::to_string(kRecords), tag}, {{"FAKETIME", "@2021-03-03 10:00:00"}}));
+        pids.push_back(tree.Start({"update", "bulk", std::to_string(kRecords), tag},
+                                  {{"FAKETIME", "@2021-03-03 10:00:00"}}));
     }
     for (pid_t pid : pids) EXPECT_EQ(tree.Wait(pid), 0);
     ExpectWholeLinesOnce(tree.ReadFile("log/update20210303.txt"), writers);
@@ -60,8 +61,9 @@ TEST(SharedDayFile, ProcessThatLivedThroughMidnightSharesTheLockWithOneStartedAf
     tree.WriteFile("config/log.ini", "loglevel=1");
     const int kRecords = 3000;
     // The first writer logs once on the old day, then both write the new day's file at once.
-    pid_t old = tree.Start({"update", "bulk", "1", "evening", "sleep", "1500", "bulk", std::to_string(kRecords), "early"},
-                           {{"FAKETIME", "@2021-03-03 23:59:59"}});
+    pid_t old = tree.Start(
+        {"update", "bulk", "1", "evening", "sleep", "1500", "bulk", std::to_string(kRecords), "early"},
+        {{"FAKETIME", "@2021-03-03 23:59:59"}});
     pid_t fresh = tree.Start({"update", "sleep", "1500", "bulk", std::to_string(kRecords), "late"},
                              {{"FAKETIME", "@2021-03-04 00:00:00"}});
     EXPECT_EQ(tree.Wait(old), 0);

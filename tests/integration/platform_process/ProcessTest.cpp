@@ -11,7 +11,9 @@ using namespace proctest;
 
 namespace {
 
-std::wstring W(const std::string &s) { return std::wstring(s.begin(), s.end()); }
+std::wstring W(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
 
 // Starts a command line with CreateProcessW, waits for it, and returns its exit code.
 struct RunResult {
@@ -19,8 +21,8 @@ struct RunResult {
     DWORD error = 0;
     DWORD exitCode = 0;
 };
-RunResult CreateAndWait(const wchar_t *app, const std::wstring &commandLine, DWORD flags = 0,
-                  const wchar_t *dir = nullptr, STARTUPINFOW *si = nullptr) {
+RunResult CreateAndWait(const wchar_t* app, const std::wstring& commandLine, DWORD flags = 0,
+                        const wchar_t* dir = nullptr, STARTUPINFOW* si = nullptr) {
     STARTUPINFOW local;
     std::memset(&local, 0, sizeof local);
     local.cb = sizeof local;
@@ -29,8 +31,8 @@ RunResult CreateAndWait(const wchar_t *app, const std::wstring &commandLine, DWO
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
     RunResult r;
-    r.created = CreateProcessW(app, commandLine.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, flags,
-                               nullptr, dir, si ? si : &local, &pi);
+    r.created = CreateProcessW(app, commandLine.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE,
+                               flags, nullptr, dir, si ? si : &local, &pi);
     r.error = GetLastError();
     if (!r.created) return r;
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
@@ -48,23 +50,26 @@ protected:
 };
 
 struct SplitCase {
-    const char *name;
-    const wchar_t *arguments;  // what follows the program name
+    const char* name;
+    const wchar_t* arguments;  // what follows the program name
     std::vector<std::string> expected;
 };
 
-void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandLineSplit : public ProcessTest, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(CommandLineSplit, ChildSeesThePlatformsArguments) {
-    const SplitCase &c = GetParam();
+    const SplitCase& c = GetParam();
     std::wstring line = L"\"" + W(PROC_PROBE) + L"\"" + c.arguments;
     RunResult r = CreateAndWait(nullptr, line);
     ASSERT_TRUE(r.created) << r.error;
     auto rep = ReadReport(report);
     ASSERT_EQ(rep["argc"], std::to_string(c.expected.size() + 1));
-    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(rep["arg" + std::to_string(i + 1)], c.expected[i]) << i;
+    for (size_t i = 0; i < c.expected.size(); ++i)
+        EXPECT_EQ(rep["arg" + std::to_string(i + 1)], c.expected[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,16 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"plain_backslashes", L" a\\\\b c\\", {"a\\\\b", "c\\"}},
                       SplitCase{"doubled_quote_inside", L" \"a \"\"b\"\" c\"", {"a \"b\" c"}},
                       SplitCase{"empty_quoted", L" \"\" x", {"", "x"}},
-                      SplitCase{"unterminated", L" \"open end", {"open end"}},
-                      SplitCase{"none", L"", {}}),
-    [](const ::testing::TestParamInfo<SplitCase> &i) { return std::string(i.param.name); });
+                      SplitCase{"unterminated", L" \"open end", {"open end"}}, SplitCase{"none", L"", {}}),
+    [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ProcessTest, ProgramSearchAndExtensionRules) {
     std::string spaced = CopyProgram(PROC_PROBE, dir / "my tools/tool.exe");
     std::string onPath = CopyProgram(PROC_PROBE, dir / "path/pathtool.exe");
     ScopedEnv path("PATH", dir / "path");
     struct Case {
-        const char *name;
+        const char* name;
         std::wstring line;
         std::string expectedArg0;
         std::string expectedArg1;
@@ -93,11 +97,12 @@ TEST_F(ProcessTest, ProgramSearchAndExtensionRules) {
         {"quoted_path", L"\"" + W(spaced) + L"\" one", spaced, "one"},
         {"unquoted_path_with_blanks", W(spaced) + L" one", spaced, "one"},
         {"extension_appended", W(dir / "my tools/tool") + L" one", dir / "my tools/tool", "one"},
-        {"platform_separators", W(dir.path()) + L"\\my tools\\tool.exe one", dir.path() + "\\my tools\\tool.exe", "one"},
+        {"platform_separators", W(dir.path()) + L"\\my tools\\tool.exe one",
+         dir.path() + "\\my tools\\tool.exe", "one"},
         {"found_on_path", L"pathtool one", "pathtool", "one"},
         {"found_beside_caller", L"beside_probe one", "beside_probe", "one"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::remove(report.c_str());
         RunResult r = CreateAndWait(nullptr, c.line);
         ASSERT_TRUE(r.created) << c.name << " error " << r.error;
@@ -133,9 +138,9 @@ TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
     chmod((dir / "notprog.exe").c_str(), 0755);
     WriteText(dir / "document.exe", "text, no execute bits");
     struct Case {
-        const char *name;
+        const char* name;
         std::wstring line;
-        const wchar_t *cwd;
+        const wchar_t* cwd;
         DWORD error;
     } cases[] = {
         {"missing_file", W(dir / "nothing.exe"), nullptr, ERROR_FILE_NOT_FOUND},
@@ -147,7 +152,7 @@ TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
         {"bad_current_folder", L"\"" + W(PROC_PROBE) + L"\"", L"/nonexistent/folder", ERROR_DIRECTORY},
         {"empty_line", L"", nullptr, ERROR_INVALID_PARAMETER},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         RunResult r = CreateAndWait(nullptr, c.line, 0, c.cwd);
         EXPECT_FALSE(r.created) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name;
@@ -252,7 +257,7 @@ TEST_F(ProcessTest, AnotherUsersProcessNeedsRootForMoreThanWaiting) {
 
 TEST_F(ProcessTest, StartupInformationSessionAndFolder) {
     struct Case {
-        const char *name;
+        const char* name;
         DWORD startFlags;
         WORD show;
         DWORD creationFlags;
@@ -265,14 +270,15 @@ TEST_F(ProcessTest, StartupInformationSessionAndFolder) {
         {"no_show_state", 0, 0, 0, "<unset>", false},
     };
     ScopedEnv inherited("PLATFORM_SHOW_WINDOW", "3");
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::remove(report.c_str());
         STARTUPINFOW si;
         std::memset(&si, 0, sizeof si);
         si.cb = sizeof si;
         si.dwFlags = c.startFlags;
         si.wShowWindow = c.show;
-        RunResult r = CreateAndWait(nullptr, L"\"" + W(PROC_PROBE) + L"\"", c.creationFlags, W(dir.path()).c_str(), &si);
+        RunResult r = CreateAndWait(nullptr, L"\"" + W(PROC_PROBE) + L"\"", c.creationFlags,
+                                    W(dir.path()).c_str(), &si);
         ASSERT_TRUE(r.created) << c.name;
         auto rep = ReadReport(report);
         EXPECT_EQ(rep["env:PLATFORM_SHOW_WINDOW"], c.expectedShow) << c.name;
@@ -292,8 +298,8 @@ TEST_F(ProcessTest, CreateProcessAReadsAnsiText) {
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION pi;
-    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &si,
-                               &pi));
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                               nullptr, &si, &pi));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -328,10 +334,10 @@ TEST_F(ProcessTest, ShellExecuteStartsDetachedWithoutWaiting) {
 
 TEST_F(ProcessTest, ShellExecuteFailuresReturnSmallValuesAndSetTheLastError) {
     struct Case {
-        const char *name;
+        const char* name;
         std::wstring file;
-        const wchar_t *verb;
-        const wchar_t *dir;
+        const wchar_t* verb;
+        const wchar_t* dir;
         INT_PTR result;
         DWORD error;
     } cases[] = {
@@ -342,9 +348,10 @@ TEST_F(ProcessTest, ShellExecuteFailuresReturnSmallValuesAndSetTheLastError) {
         {"other_verb", W(PROC_PROBE), L"print", nullptr, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
     };
     WriteText(dir / "doc.txt", "text");
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SetLastError(0);
-        INT_PTR rc = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, c.verb, c.file.c_str(), nullptr, c.dir, SW_HIDE));
+        INT_PTR rc = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, c.verb, c.file.c_str(), nullptr, c.dir, SW_HIDE));
         EXPECT_EQ(rc, c.result) << c.name;
         EXPECT_EQ(GetLastError(), c.error) << c.name;
     }

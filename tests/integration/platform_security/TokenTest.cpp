@@ -24,7 +24,10 @@ protected:
                    {"XDG_RUNTIME_DIR", "/run/user/" + uid},
                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/" + uid + "/bus"}};
         shell = started.Start({PLATFORM_EXPLORER}, session, &user);
-        ASSERT_TRUE(WaitUntil([&] { return ProcessState(shell) != 0 && ReadText("/proc/" + std::to_string(shell) + "/comm") == "explorer.exe\n"; }));
+        ASSERT_TRUE(WaitUntil([&] {
+            return ProcessState(shell) != 0 &&
+                   ReadText("/proc/" + std::to_string(shell) + "/comm") == "explorer.exe\n";
+        }));
     }
 
     HANDLE ShellToken() {
@@ -37,7 +40,7 @@ protected:
     }
 
     // CreateProcessAsUserW of the probe, no command line; the report, or an error code.
-    DWORD StartProbe(HANDLE token, std::map<std::string, std::string> *report) {
+    DWORD StartProbe(HANDLE token, std::map<std::string, std::string>* report) {
         std::wstring program(PROC_PROBE, PROC_PROBE + std::strlen(PROC_PROBE));
         STARTUPINFOW si;
         std::memset(&si, 0, sizeof si);
@@ -76,7 +79,7 @@ TEST_F(TokenTest, ProgramRunsAsTheTokensUserWithThatUsersSession) {
     EXPECT_EQ(report["uid"], uid);
     EXPECT_EQ(report["gid"], std::to_string(user.gid));
     EXPECT_EQ(report["argc"], "1");
-    for (const auto &kv : session) EXPECT_EQ(report["env:" + kv.first], kv.second) << kv.first;
+    for (const auto& kv : session) EXPECT_EQ(report["env:" + kv.first], kv.second) << kv.first;
     EXPECT_EQ(report["env:LOGNAME"], "proc_tuser");
     EXPECT_EQ(report["env:PROBE_MARK"], "caller");  // the rest is the caller's environment
     EXPECT_EQ(report["env:PLATFORM_SHOW_WINDOW"], std::to_string(SW_SHOW));
@@ -99,7 +102,8 @@ TEST_F(TokenTest, RightsAreChecked) {
     nobody.gid = 65534;
     EXPECT_EQ(RunAs(user.uid, user.gid, [&] { return static_cast<int>(StartProbe(token, nullptr)); }), 0);
     EXPECT_EQ(ReadReport(reportPath)["uid"], uid);
-    EXPECT_EQ(RunAs(nobody.uid, nobody.gid, [&] { return StartProbe(token, nullptr) == ERROR_PRIVILEGE_NOT_HELD ? 0 : 1; }),
+    EXPECT_EQ(RunAs(nobody.uid, nobody.gid,
+                    [&] { return StartProbe(token, nullptr) == ERROR_PRIVILEGE_NOT_HELD ? 0 : 1; }),
               0);
     CloseHandle(token);
 

@@ -5,7 +5,7 @@ using namespace proctest;
 
 namespace {
 
-DWORD ControlError(ServiceWorld &w, DWORD control, DWORD rights) {
+DWORD ControlError(ServiceWorld& w, DWORD control, DWORD rights) {
     SC_HANDLE h = w.Open(rights);
     if (!h) return 0xFFFFFFFF;
     SERVICE_STATUS s;
@@ -25,7 +25,8 @@ TEST(ServiceManager, RegistrationStartStopAndRemoval) {
 
     w.Register();
     EXPECT_EQ(w.State(), static_cast<DWORD>(SERVICE_STOPPED));
-    EXPECT_EQ(ControlError(w, SERVICE_CONTROL_STOP, SERVICE_STOP), static_cast<DWORD>(ERROR_SERVICE_NOT_ACTIVE));
+    EXPECT_EQ(ControlError(w, SERVICE_CONTROL_STOP, SERVICE_STOP),
+              static_cast<DWORD>(ERROR_SERVICE_NOT_ACTIVE));
 
     w.StartAndWait(SERVICE_RUNNING);
     pid_t pid = w.ServicePid();
@@ -65,19 +66,21 @@ TEST(ServiceManager, RegistrationStartStopAndRemoval) {
 }
 
 struct BehaviourCase {
-    const char *name;
-    const char *behaviour;
+    const char* name;
+    const char* behaviour;
     DWORD stateAfterStart;
-    DWORD stopError;        // ControlService(STOP) result
-    DWORD stateAfterStop;   // what the service shows afterwards
+    DWORD stopError;       // ControlService(STOP) result
+    DWORD stateAfterStop;  // what the service shows afterwards
 };
 
-void PrintTo(const BehaviourCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BehaviourCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ServiceBehaviour : public ::testing::TestWithParam<BehaviourCase> {};
 
 TEST_P(ServiceBehaviour, StatesAndStopAsTheServiceReportsThem) {
-    const BehaviourCase &c = GetParam();
+    const BehaviourCase& c = GetParam();
     ServiceWorld w(c.behaviour);
     w.Register();
     w.StartAndWait(c.stateAfterStart);
@@ -92,14 +95,15 @@ TEST_P(ServiceBehaviour, StatesAndStopAsTheServiceReportsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Behaviours, ServiceBehaviour,
-    ::testing::Values(
-        BehaviourCase{"well_behaved", "", SERVICE_RUNNING, 0, SERVICE_STOPPED},
-        BehaviourCase{"paused", "pause", SERVICE_PAUSED, 0, SERVICE_STOPPED},
-        BehaviourCase{"refuses_stop", "refuse-stop", SERVICE_RUNNING, ERROR_INVALID_SERVICE_CONTROL, SERVICE_RUNNING},
-        BehaviourCase{"start_pending", "linger-start-pending", SERVICE_START_PENDING, ERROR_SERVICE_CANNOT_ACCEPT_CTRL,
-                      SERVICE_START_PENDING},
-        BehaviourCase{"stop_pending", "linger-stop-pending", SERVICE_RUNNING, 0, SERVICE_STOP_PENDING}),
-    [](const ::testing::TestParamInfo<BehaviourCase> &i) { return std::string(i.param.name); });
+    ::testing::Values(BehaviourCase{"well_behaved", "", SERVICE_RUNNING, 0, SERVICE_STOPPED},
+                      BehaviourCase{"paused", "pause", SERVICE_PAUSED, 0, SERVICE_STOPPED},
+                      BehaviourCase{"refuses_stop", "refuse-stop", SERVICE_RUNNING,
+                                    ERROR_INVALID_SERVICE_CONTROL, SERVICE_RUNNING},
+                      BehaviourCase{"start_pending", "linger-start-pending", SERVICE_START_PENDING,
+                                    ERROR_SERVICE_CANNOT_ACCEPT_CTRL, SERVICE_START_PENDING},
+                      BehaviourCase{"stop_pending", "linger-stop-pending", SERVICE_RUNNING, 0,
+                                    SERVICE_STOP_PENDING}),
+    [](const ::testing::TestParamInfo<BehaviourCase>& i) { return std::string(i.param.name); });
 
 TEST(ServiceManager, AServiceWhoseProcessEndedIsStopped) {
     ServiceWorld w("refuse-stop");
@@ -136,7 +140,7 @@ TEST(ServiceManager, StartFailures) {
     ASSERT_NE(manager, nullptr);
     std::string notService = CopyProgram(PROC_PROBE, w.bin() + "/probe.exe");
     struct Case {
-        const wchar_t *name;
+        const wchar_t* name;
         std::string command;
         DWORD error;
     } cases[] = {
@@ -144,11 +148,11 @@ TEST(ServiceManager, StartFailures) {
         // A program that never connects to the manager and ends.
         {L"not_a_service", notService, ERROR_SERVICE_REQUEST_TIMEOUT},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::wstring command(c.command.begin(), c.command.end());
         SC_HANDLE h = CreateServiceW(manager, c.name, c.name, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                     SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr,
-                                     nullptr, nullptr, nullptr);
+                                     SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, command.c_str(), nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(h, nullptr);
         EXPECT_FALSE(StartServiceW(h, 0, nullptr));
         EXPECT_EQ(GetLastError(), c.error);
@@ -158,8 +162,8 @@ TEST(ServiceManager, StartFailures) {
         CloseServiceHandle(h);
     }
     EXPECT_EQ(CreateServiceW(manager, L"bad/name", nullptr, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                             SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, L"/bin/true", nullptr, nullptr, nullptr,
-                             nullptr, nullptr),
+                             SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, L"/bin/true", nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
     CloseServiceHandle(manager);
@@ -178,7 +182,8 @@ TEST(ServiceManager, CallersWhoCannotWriteTheDatabaseMayOnlyLook) {
         if (!manager) return 3;
         if (OpenServiceW(manager, L"orlo_service", SERVICE_ALL_ACCESS) != nullptr) return 4;
         if (GetLastError() != ERROR_ACCESS_DENIED) return 5;
-        SC_HANDLE service = OpenServiceW(manager, L"orlo_service", SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG);
+        SC_HANDLE service =
+            OpenServiceW(manager, L"orlo_service", SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG);
         if (!service) return 6;
         SERVICE_STATUS s;
         if (!QueryServiceStatus(service, &s) || s.dwCurrentState != SERVICE_RUNNING) return 7;
@@ -194,9 +199,10 @@ TEST(ServiceManager, CallersWhoCannotWriteTheDatabaseMayOnlyLook) {
 TEST(ServiceManager, ScCommand) {
     ServiceWorld w;
     Started s;
-    auto sc = [&](const std::string &verb) {
+    auto sc = [&](const std::string& verb) {
         std::string out = w.root() + "/sc.out";
-        pid_t pid = s.Start({"/bin/sh", "-c", std::string(PLATFORM_SC) + " " + verb + " orlo_service >" + out});
+        pid_t pid =
+            s.Start({"/bin/sh", "-c", std::string(PLATFORM_SC) + " " + verb + " orlo_service >" + out});
         int rc = s.Wait(pid);
         return std::make_pair(rc, ReadText(out));
     };

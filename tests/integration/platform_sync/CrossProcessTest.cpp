@@ -34,8 +34,8 @@ protected:
     }
 
     // Starts a program; its standard output comes back through *out when asked for.
-    pid_t Start(const std::string &path, std::vector<std::string> args, FILE **out = nullptr,
-                const std::string &argv0 = "") {
+    pid_t Start(const std::string& path, std::vector<std::string> args, FILE** out = nullptr,
+                const std::string& argv0 = "") {
         int fds[2];
         if (out) EXPECT_EQ(pipe(fds), 0);
         pid_t pid = fork();
@@ -45,10 +45,10 @@ protected:
                 close(fds[0]);
                 close(fds[1]);
             }
-            std::vector<char *> argv;
+            std::vector<char*> argv;
             std::string first = argv0.empty() ? path : argv0;
-            argv.push_back(const_cast<char *>(first.c_str()));
-            for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(const_cast<char*>(first.c_str()));
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(path.c_str(), argv.data());
             _exit(127);
@@ -67,7 +67,7 @@ protected:
         children_.erase(std::find(children_.begin(), children_.end(), pid));
     }
 
-    std::string ReadLine(FILE *f) {
+    std::string ReadLine(FILE* f) {
         char line[256] = {0};
         if (!fgets(line, sizeof line, f)) return "<eof>";
         std::string s(line);
@@ -76,14 +76,14 @@ protected:
     }
 
     // A copy of a small real program under a chosen file name.
-    std::string CopyProgram(const std::string &name) {
+    std::string CopyProgram(const std::string& name) {
         std::string path = root_ + "/" + name;
         EXPECT_EQ(std::system(("cp /bin/sleep '" + path + "'").c_str()), 0);
         return path;
     }
 
     // Until exec has replaced the child's image with the program at path.
-    static void AwaitExec(pid_t pid, const std::string &path) {
+    static void AwaitExec(pid_t pid, const std::string& path) {
         for (int i = 0; i < 500; ++i) {
             char target[4096];
             ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(CrossProcessTest, MutexOfAKilledHolderIsAbandonedToTheNextWaiter) {
     const std::string name = "Global\\/opt/x/log/update20210303.txt";
-    FILE *out = nullptr;
+    FILE* out = nullptr;
     pid_t holder = Start(SYNC_HOLDER, {name}, &out);
     ASSERT_EQ(ReadLine(out), "created 0");
     ASSERT_EQ(ReadLine(out), "held");

@@ -6,10 +6,10 @@
 #include <cwchar>
 #include <string>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) return 2;
     std::wstring name;
-    for (const char *p = argv[1]; *p; ++p) name += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    for (const char* p = argv[1]; *p; ++p) name += static_cast<wchar_t>(static_cast<unsigned char>(*p));
     HANDLE m = CreateMutexW(NULL, FALSE, name.c_str());
     std::printf("created %lu\n", static_cast<unsigned long>(GetLastError()));
     std::fflush(stdout);

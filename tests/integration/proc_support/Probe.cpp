@@ -1,6 +1,7 @@
 // A program that reports how it was started. Driven by its environment, never by its
 // arguments (those are what it reports):
-//   PROBE_OUT=FILE      writes "stdout=" (what its standard output is), "pid=", "ppid=", "sid=", "uid=", "gid=", "cwd=", "argc=",
+//   PROBE_OUT=FILE      writes "stdout=" (what its standard output is), "pid=", "ppid=", "sid=", "uid=",
+//   "gid=", "cwd=", "argc=",
 //                       "arg<i>=" and "env:NAME=" lines (NAME from a fixed list; "env:NAME!" when
 //                       unset) to FILE, renamed into place when complete
 //   PROBE_SLEEP_MS=N    waits N ms before ending
@@ -14,8 +15,8 @@
 #include <string>
 #include <thread>
 
-int main(int argc, char **argv) {
-    if (const char *out = std::getenv("PROBE_OUT")) {
+int main(int argc, char** argv) {
+    if (const char* out = std::getenv("PROBE_OUT")) {
         std::string tmp = std::string(out) + ".part";
         {
             std::ofstream f(tmp);
@@ -24,13 +25,14 @@ int main(int argc, char **argv) {
             char stream[4096] = {0};
             if (readlink("/proc/self/fd/1", stream, sizeof stream - 1) < 0) stream[0] = 0;
             f << "stdout=" << stream << "\n";
-            f << "pid=" << getpid() << "\nppid=" << getppid() << "\nsid=" << getsid(0) << "\nuid=" << geteuid()
-              << "\ngid=" << getegid() << "\ncwd=" << cwd << "\nargc=" << argc << "\n";
+            f << "pid=" << getpid() << "\nppid=" << getppid() << "\nsid=" << getsid(0)
+              << "\nuid=" << geteuid() << "\ngid=" << getegid() << "\ncwd=" << cwd << "\nargc=" << argc
+              << "\n";
             for (int i = 0; i < argc; ++i) f << "arg" << i << "=" << argv[i] << "\n";
-            for (const char *name : {"HOME", "USER", "LOGNAME", "DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
-                                     "DBUS_SESSION_BUS_ADDRESS", "PLATFORM_SHOW_WINDOW", "PLATFORM_SERVICE_NAME",
-                                     "PROBE_MARK"}) {
-                const char *v = std::getenv(name);
+            for (const char* name : {"HOME", "USER", "LOGNAME", "DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
+                                     "DBUS_SESSION_BUS_ADDRESS", "PLATFORM_SHOW_WINDOW",
+                                     "PLATFORM_SERVICE_NAME", "PROBE_MARK"}) {
+                const char* v = std::getenv(name);
                 if (v)
                     f << "env:" << name << "=" << v << "\n";
                 else
@@ -39,8 +41,8 @@ int main(int argc, char **argv) {
         }
         std::rename(tmp.c_str(), out);
     }
-    if (const char *ms = std::getenv("PROBE_SLEEP_MS"))
+    if (const char* ms = std::getenv("PROBE_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
-    const char *code = std::getenv("PROBE_EXIT");
+    const char* code = std::getenv("PROBE_EXIT");
     return code ? std::atoi(code) : 0;
 }

@@ -14,7 +14,7 @@ namespace proctest {
 
 class ServiceWorld {
 public:
-    explicit ServiceWorld(const std::string &behaviour = std::string())
+    explicit ServiceWorld(const std::string& behaviour = std::string())
         : root_(dir_ / "root"), bin_(dir_ / "app/bin"), rootEnv_("PLATFORM_ROOT", root_) {
         fs::create_directories(root_);
         chmod(root_.c_str(), 0755);
@@ -31,8 +31,8 @@ public:
         cleanup.Add(ServicePid());
     }
 
-    const std::string &bin() const { return bin_; }
-    const std::string &program() const { return program_; }
+    const std::string& bin() const { return bin_; }
+    const std::string& program() const { return program_; }
     std::string root() const { return root_; }
     std::string journal() const { return ReadText(root_ + "/services/journal.log"); }
     std::string runs() const { return ReadText(bin_ + "/orlo_service.runs"); }

@@ -23,32 +23,32 @@
 #include <thread>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 namespace proctest {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const std::string &path) {
+inline std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void WriteText(const std::string &path, const std::string &text) {
+inline void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-inline int CountOf(const std::string &text, const std::string &needle) {
+inline int CountOf(const std::string& text, const std::string& needle) {
     int n = 0;
     for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
     return n;
 }
 
 // Key=value lines (the probe's report) as a map.
-inline std::map<std::string, std::string> ReadReport(const std::string &path) {
+inline std::map<std::string, std::string> ReadReport(const std::string& path) {
     std::map<std::string, std::string> m;
     std::ifstream in(path);
     std::string line;
@@ -62,7 +62,7 @@ inline std::map<std::string, std::string> ReadReport(const std::string &path) {
     return m;
 }
 
-inline bool WaitUntil(const std::function<bool()> &done, int ms = 10000) {
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;
@@ -71,7 +71,9 @@ inline bool WaitUntil(const std::function<bool()> &done, int ms = 10000) {
     return done();
 }
 
-inline bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+inline bool Exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 // A process is gone when /proc has no live entry for it (a zombie counts as gone only for
 // processes that are not ours to reap).
@@ -99,15 +101,15 @@ public:
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    const std::string &path() const { return path_; }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
 private:
     std::string path_;
 };
 
 // Copies a program (keeping it executable) and returns the copy's path.
-inline std::string CopyProgram(const std::string &from, const std::string &to) {
+inline std::string CopyProgram(const std::string& from, const std::string& to) {
     fs::create_directories(fs::path(to).parent_path());
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
     chmod(to.c_str(), 0755);
@@ -117,8 +119,8 @@ inline std::string CopyProgram(const std::string &from, const std::string &to) {
 // Sets an environment variable for the test's lifetime.
 class ScopedEnv {
 public:
-    ScopedEnv(const char *name, const std::string &value) : name_(name) {
-        const char *old = std::getenv(name);
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
         had_ = old != nullptr;
         if (had_) old_ = old;
         setenv(name, value.c_str(), 1);
@@ -158,7 +160,7 @@ inline TestUser SecondUser() {
         std::system("useradd -M -N -s /usr/sbin/nologin proc_tuser >/dev/null 2>&1");
         if (!getpwnam(u.name.c_str())) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    struct passwd *pw = getpwnam(u.name.c_str());
+    struct passwd* pw = getpwnam(u.name.c_str());
     if (!pw) {
         u.why = "the test account proc_tuser could not be created";
         return u;
@@ -171,7 +173,7 @@ inline TestUser SecondUser() {
 
 // Runs fn in a forked copy of this test process under another identity and returns its
 // result (0..255), or -1 when the child did not end normally.
-inline int RunAs(uid_t uid, gid_t gid, const std::function<int()> &fn) {
+inline int RunAs(uid_t uid, gid_t gid, const std::function<int()>& fn) {
     pid_t pid = fork();
     if (pid == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(250);
@@ -194,23 +196,24 @@ public:
         }
     }
     // Starts argv[0] with the given environment additions, optionally as another user.
-    pid_t Start(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env = {},
-                const TestUser *as = nullptr) {
+    pid_t Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+                const TestUser* as = nullptr) {
         std::vector<std::string> envStrings;
-        for (char **e = environ; *e; ++e) {
+        for (char** e = environ; *e; ++e) {
             std::string entry(*e);
             std::string name = entry.substr(0, entry.find('='));
             if (!env.count(name)) envStrings.push_back(entry);
         }
-        for (const auto &kv : env) envStrings.push_back(kv.first + "=" + kv.second);
-        std::vector<char *> args, envp;
-        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        for (const auto& kv : env) envStrings.push_back(kv.first + "=" + kv.second);
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        for (auto &e : envStrings) envp.push_back(const_cast<char *>(e.c_str()));
+        for (auto& e : envStrings) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
-            if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) _exit(250);
+            if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0))
+                _exit(250);
             execve(args[0], args.data(), envp.data());
             _exit(127);
         }

@@ -13,16 +13,20 @@ using namespace proctest;
 
 namespace {
 
-CString C(const std::string &s) { return CString(s.c_str()); }
+CString C(const std::string& s) {
+    return CString(s.c_str());
+}
 
-std::string UniqueImage(const char *stem) { return std::string(stem) + std::to_string(getpid()) + ".exe"; }
+std::string UniqueImage(const char* stem) {
+    return std::string(stem) + std::to_string(getpid()) + ".exe";
+}
 
 struct WindowSearch {
     DWORD pid;
     bool found;
 };
 BOOL CALLBACK FindWindowOf(HWND hwnd, LPARAM lParam) {
-    auto *search = reinterpret_cast<WindowSearch *>(lParam);
+    auto* search = reinterpret_cast<WindowSearch*>(lParam);
     DWORD owner = 0;
     GetWindowThreadProcessId(hwnd, &owner);
     if (owner == search->pid) search->found = true;
@@ -101,13 +105,13 @@ class CopyDirectoryTest : public ::testing::Test {
 protected:
     TempDir dir;
     // Platform paths, as the updater builds them.
-    CString P(const std::string &relative) {
+    CString P(const std::string& relative) {
         std::string p = dir.path() + "/" + relative;
-        for (char &c : p)
+        for (char& c : p)
             if (c == '/') c = '\\';
         return C(p);
     }
-    void Make(const std::string &relative, const std::string &text) {
+    void Make(const std::string& relative, const std::string& text) {
         fs::create_directories(fs::path(dir / relative).parent_path());
         WriteText(dir / relative, text);
     }
@@ -179,12 +183,13 @@ TEST_F(LoggedOnUserTest, ProgramStartsAsTheShellsUserWithItsSessionAndNoArgument
     TestUser user = SecondUser();
     if (!user.usable) GTEST_SKIP() << user.why;
     std::string uid = std::to_string(user.uid);
-    std::map<std::string, std::string> session = {{"HOME", "/home/proc_tuser"},
-                                                  {"USER", "proc_tuser"},
-                                                  {"DISPLAY", ":88"},
-                                                  {"XAUTHORITY", "/tmp/proc_tuser.xauth"},
-                                                  {"XDG_RUNTIME_DIR", "/run/user/" + uid},
-                                                  {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/" + uid + "/bus"}};
+    std::map<std::string, std::string> session = {
+        {"HOME", "/home/proc_tuser"},
+        {"USER", "proc_tuser"},
+        {"DISPLAY", ":88"},
+        {"XAUTHORITY", "/tmp/proc_tuser.xauth"},
+        {"XDG_RUNTIME_DIR", "/run/user/" + uid},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/" + uid + "/bus"}};
     pid_t shell = started.Start({PLATFORM_EXPLORER}, session, &user);
     ASSERT_TRUE(WaitUntil([&] {
         DWORD id = 0;
@@ -202,7 +207,7 @@ TEST_F(LoggedOnUserTest, ProgramStartsAsTheShellsUserWithItsSessionAndNoArgument
     auto rep = ReadReport(report);
     EXPECT_EQ(rep["uid"], uid);
     EXPECT_EQ(rep["argc"], "1");
-    for (const auto &kv : session) EXPECT_EQ(rep["env:" + kv.first], kv.second) << kv.first;
+    for (const auto& kv : session) EXPECT_EQ(rep["env:" + kv.first], kv.second) << kv.first;
     EXPECT_EQ(rep["env:PLATFORM_SHOW_WINDOW"], std::to_string(SW_SHOW));
 }
 

@@ -23,7 +23,8 @@ protected:
     static std::string LogPath() {
         char exe[4096] = {0};
         ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string folder = fs::path(std::string(exe, n > 0 ? static_cast<size_t>(n) : 0)).parent_path().parent_path();
+        std::string folder =
+            fs::path(std::string(exe, n > 0 ? static_cast<size_t>(n) : 0)).parent_path().parent_path();
         time_t now = time(nullptr);
         struct tm tm;
         localtime_r(&now, &tm);
@@ -31,30 +32,32 @@ protected:
         strftime(day, sizeof day, "%Y%m%d", &tm);
         return folder + "/log/" + prefix + day + ".txt";
     }
-    int Records(const char *text) { return CountOf(ReadText(LogPath()), text); }
+    int Records(const char* text) { return CountOf(ReadText(LogPath()), text); }
     int AllFailureRecords() { return CountOf(ReadText(LogPath()), "Couldn't "); }
 
-    CServiceManage Manage(ServiceWorld &w) { return CServiceManage(CString(w.bin().c_str())); }
+    CServiceManage Manage(ServiceWorld& w) { return CServiceManage(CString(w.bin().c_str())); }
 
     static std::string prefix;
 };
 std::string ServiceManageTest::prefix;
 
 struct StateCase {
-    const char *name;
-    const char *behaviour;
+    const char* name;
+    const char* behaviour;
     bool registered;
     bool start;
     bool stop;
     int expected;
     int openServiceRecords;
 };
-void PrintTo(const StateCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class QueryStateOf : public ServiceManageTest, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(QueryStateOf, ReportsOneTwoOrMinusOne) {
-    const StateCase &c = GetParam();
+    const StateCase& c = GetParam();
     ServiceWorld w(c.behaviour);
     if (c.registered) w.Register();
     if (c.start) {
@@ -83,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"start_pending", "linger-start-pending", true, true, false, -1, 0},
                       StateCase{"stop_pending", "linger-stop-pending", true, true, true, -1, 0},
                       StateCase{"unregistered", "", false, false, false, -1, 1}),
-    [](const ::testing::TestParamInfo<StateCase> &i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<StateCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ServiceManageTest, StartOfARunningOrStopPendingServiceRequestsNoStart) {
-    for (const char *behaviour : {"", "linger-stop-pending"}) {
+    for (const char* behaviour : {"", "linger-stop-pending"}) {
         ServiceWorld w(behaviour);
         w.Register();
         w.StartAndWait(SERVICE_RUNNING);
@@ -182,7 +185,8 @@ TEST_F(ServiceManageTest, ACallerWithoutRightsFailsToOpenTheManager) {
         int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 2);
         CServiceManage manage = Manage(w);
-        int results = (manage.Start() == 0 ? 1 : 0) + (manage.Stop() == 0 ? 2 : 0) + (manage.QueryState() == -1 ? 4 : 0);
+        int results = (manage.Start() == 0 ? 1 : 0) + (manage.Stop() == 0 ? 2 : 0) +
+                      (manage.QueryState() == -1 ? 4 : 0);
         return results;
     });
     EXPECT_EQ(rc, 7);
@@ -196,7 +200,7 @@ TEST(ServiceManageConstruction, FolderEndsWithABackslash) {
     char exe[4096] = {0};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     std::string folder = fs::path(exe).parent_path().string() + "/";
-    for (char &c : folder)
+    for (char& c : folder)
         if (c == '/') c = '\\';
     EXPECT_EQ(CServiceManage(CString()).m_strDir, CString(folder.c_str()));
 }

@@ -5,7 +5,9 @@
 
 // The C library keeps the LOCPATH search list it builds for the locale for good; the leak
 // checker of sanitizer builds must not count it against the test.
-extern "C" const char *__lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
 
 namespace {
 

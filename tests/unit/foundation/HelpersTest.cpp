@@ -12,13 +12,13 @@ namespace {
 
 // Wide text as the stand-in hands Linux paths back: each "/" written as "\".
 CString PlatformForm(std::string linuxPath) {
-    for (char &c : linuxPath)
+    for (char& c : linuxPath)
         if (c == '/') c = '\\';
     return CString(Utf8ToWide(linuxPath.c_str()).c_str());
 }
 
 TEST(Conversions, Utf8ChineseToWideAndBack) {
-    const char *utf8 = "提示:正在登录,请稍等...";
+    const char* utf8 = "提示:正在登录,请稍等...";
     std::wstring wide = Utf8ToWide(utf8);
     EXPECT_EQ(wide, L"提示:正在登录,请稍等...");
     EXPECT_EQ(Utf8ToWide(""), L"");
@@ -30,7 +30,9 @@ TEST(Conversions, Utf8ChineseToWideAndBack) {
 }
 
 TEST(Conversions, InvalidUtf8IsReplacedNotRejected) {
-    std::wstring wide = Utf8ToWide("a\xff" "b");
+    std::wstring wide = Utf8ToWide(
+        "a\xff"
+        "b");
     ASSERT_EQ(wide.size(), 3u);
     EXPECT_EQ(wide[0], L'a');
     EXPECT_NE(wide[1], L'\xff');
@@ -38,12 +40,14 @@ TEST(Conversions, InvalidUtf8IsReplacedNotRejected) {
 }
 
 struct InstallCase {
-    const char *label;
-    const wchar_t *given;
+    const char* label;
+    const wchar_t* given;
     bool accepted;
-    const wchar_t *stored;
+    const wchar_t* stored;
 };
-void PrintTo(const InstallCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const InstallCase& c, std::ostream* os) {
+    *os << c.label;
+}
 class InstallDir : public ::testing::TestWithParam<InstallCase> {};
 
 TEST_P(InstallDir, OverrideEndsWithABackslash) {
@@ -53,7 +57,7 @@ TEST_P(InstallDir, OverrideEndsWithABackslash) {
 INSTANTIATE_TEST_SUITE_P(Examples, InstallDir,
                          ::testing::Values(InstallCase{"WithoutBackslash", L"D:\\App", true, L"D:\\App\\"},
                                            InstallCase{"WithBackslash", L"D:\\App\\", true, L"D:\\App\\"}),
-                         [](const auto &info) { return std::string(info.param.label); });
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(InstallDirDerived, WithoutOverrideIsTheFolderAboveTheProgramsFolder) {
     // Each test runs in a process of its own, so no override is set here.
@@ -64,8 +68,8 @@ TEST(InstallDirDerived, WithoutOverrideIsTheFolderAboveTheProgramsFolder) {
 }
 
 struct NameCase {
-    const wchar_t *path;
-    const wchar_t *name;
+    const wchar_t* path;
+    const wchar_t* name;
 };
 class FileNameOfPath : public ::testing::TestWithParam<NameCase> {};
 TEST_P(FileNameOfPath, IsTheTextAfterTheLastBackslash) {
@@ -73,7 +77,8 @@ TEST_P(FileNameOfPath, IsTheTextAfterTheLastBackslash) {
 }
 INSTANTIATE_TEST_SUITE_P(Examples, FileNameOfPath,
                          ::testing::Values(NameCase{L"C:\\a\\b.exe", L"b.exe"}, NameCase{L"b.exe", L""},
-                                           NameCase{L"C:\\a\\", L""}, NameCase{L"\\orlo_client.exe", L"orlo_client.exe"}));
+                                           NameCase{L"C:\\a\\", L""},
+                                           NameCase{L"\\orlo_client.exe", L"orlo_client.exe"}));
 
 class FileTest : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char *const kFrozen = "2021-03-03 09:05:07";  // a clock that stands still
+const char* const kFrozen = "2021-03-03 09:05:07";  // a clock that stands still
 const std::string kDay = "log/update20210303.txt";
 
 TEST(LogRecord, LineMatchesTheFormatByteForByte) {
@@ -28,7 +28,7 @@ TEST(LogRecord, ShorthandNamesTheSourceUnitAndLineAndErrorsAndAboveReachStandard
     std::string tid = LogTree::Field(tree.Out(0), "tid");
     int line = std::stoi(LogTree::Field(tree.Out(0), "line DEBUG"));
     std::string expectedFile, expectedErr;
-    const char *names[] = {"DEBUG", "INFO", "WARNING", "ERROR", "ERROR_REPORT", "FATAL"};
+    const char* names[] = {"DEBUG", "INFO", "WARNING", "ERROR", "ERROR_REPORT", "FATAL"};
     for (int level = 0; level < 6; ++level) {
         std::string l = "[(" + tid + ")20210303 09:05:07:" + names[level] + ":LogWriter(" +
                         std::to_string(line + level) + ")] " + names[level] + "\r\n";
@@ -47,11 +47,13 @@ TEST(LogRecord, WideTextIsWrittenInTheAnsiCodePage) {
 }
 
 struct ThresholdCase {
-    const char *label;
-    const char *config;  // null: no configuration file
+    const char* label;
+    const char* config;  // null: no configuration file
     int threshold;
 };
-void PrintTo(const ThresholdCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class LogThreshold : public ::testing::TestWithParam<ThresholdCase> {};
 
@@ -60,9 +62,9 @@ TEST_P(LogThreshold, DecidesWhichLevelsAreWritten) {
     if (GetParam().config) tree.WriteFile("config/log.ini", GetParam().config);
     tree.Run({"update", "levels"}, {{"FAKETIME", kFrozen}});
     std::string written;
-    for (const std::string &line : LogTree::Lines(tree.ReadFile(kDay)))
+    for (const std::string& line : LogTree::Lines(tree.ReadFile(kDay)))
         written += line.substr(line.rfind("] ") + 2) + " ";
-    const char *names[] = {"DEBUG", "INFO", "WARNING", "ERROR", "ERROR_REPORT", "FATAL"};
+    const char* names[] = {"DEBUG", "INFO", "WARNING", "ERROR", "ERROR_REPORT", "FATAL"};
     std::string expected;
     for (int level = GetParam().threshold; level < 6; ++level) expected += std::string(names[level]) + " ";
     EXPECT_EQ(written, expected);
@@ -75,11 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ThresholdCase{"MinusOne", "loglevel=-1", 3}, ThresholdCase{"Capitals", "LOGLEVEL=1", 3},
                       ThresholdCase{"SectionLine", "[log]\r\nloglevel=1", 3},
                       ThresholdCase{"TwoEquals", "loglevel=1\r\nother=2", 3},
-                      ThresholdCase{"TwoThenCrLf", "loglevel=2\r\n", 2}, ThresholdCase{"Five", "loglevel=5", 5},
+                      ThresholdCase{"TwoThenCrLf", "loglevel=2\r\n", 2},
+                      ThresholdCase{"Five", "loglevel=5", 5},
                       // Past the integer range: ignored, not wrapped into 0..5.
                       ThresholdCase{"PastIntRange", "loglevel=4294967297", 3},
                       ThresholdCase{"HugeNegative", "loglevel=-9223372036854775808", 3}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LogRecord, LastErrorCodeSurvivesWrittenAndDroppedRecords) {
     for (bool unwritable : {false, true}) {

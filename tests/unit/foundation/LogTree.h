@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 class LogTree {
 public:
@@ -36,31 +36,31 @@ public:
         std::system(("rm -rf '" + dir + "'").c_str());
     }
 
-    void WriteFile(const std::string &relative, const std::string &content) {
+    void WriteFile(const std::string& relative, const std::string& content) {
         std::string path = dir + "/" + relative;
         std::string folder = path.substr(0, path.rfind('/'));
         std::system(("mkdir -p '" + folder + "'").c_str());
         std::ofstream(path, std::ios::binary) << content;
     }
 
-    std::string ReadFile(const std::string &relative) const {
+    std::string ReadFile(const std::string& relative) const {
         std::ifstream in(dir + "/" + relative, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
 
-    bool Exists(const std::string &relative) const {
+    bool Exists(const std::string& relative) const {
         struct stat st;
         return stat((dir + "/" + relative).c_str(), &st) == 0;
     }
 
     // Starts a writer whose standard output and error go to out<N>.txt and err<N>.txt.
     // env adds or replaces variables (FAKETIME=... puts the writer on that clock).
-    pid_t Start(const std::vector<std::string> &args, std::map<std::string, std::string> env = {}) {
+    pid_t Start(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
         int n = static_cast<int>(started_++);
         std::map<std::string, std::string> vars;
-        for (char **e = environ; *e; ++e) {
+        for (char** e = environ; *e; ++e) {
             std::string kv = *e;
             size_t eq = kv.find('=');
             if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
@@ -70,12 +70,12 @@ public:
         if (env.count("FAKETIME")) {
             vars["LD_PRELOAD"] = FAKETIME_LIB;
             // A sanitizer build must accept the clock library loaded ahead of its runtime.
-            std::string &asan = vars["ASAN_OPTIONS"];
+            std::string& asan = vars["ASAN_OPTIONS"];
             asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
         }
-        for (auto &kv : env) vars[kv.first] = kv.second;
+        for (auto& kv : env) vars[kv.first] = kv.second;
         std::vector<std::string> envStrings;
-        for (auto &kv : vars) envStrings.push_back(kv.first + "=" + kv.second);
+        for (auto& kv : vars) envStrings.push_back(kv.first + "=" + kv.second);
 
         std::string program = dir + "/bin/log_writer";
         std::string out = dir + "/out" + std::to_string(n) + ".txt";
@@ -84,11 +84,11 @@ public:
         if (pid == 0) {
             freopen(out.c_str(), "w", stdout);
             freopen(err.c_str(), "w", stderr);
-            std::vector<char *> argv{const_cast<char *>(program.c_str())};
-            for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            std::vector<char *> envp;
-            for (auto &s : envStrings) envp.push_back(const_cast<char *>(s.c_str()));
+            std::vector<char*> envp;
+            for (auto& s : envStrings) envp.push_back(const_cast<char*>(s.c_str()));
             envp.push_back(nullptr);
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
@@ -109,22 +109,23 @@ public:
     }
 
     // Runs one writer to its end; the exit code must be 0.
-    void Run(const std::vector<std::string> &args, std::map<std::string, std::string> env = {}) {
-        ASSERT_EQ(Wait(Start(args, std::move(env))), 0) << ReadFile("err" + std::to_string(started_ - 1) + ".txt");
+    void Run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+        ASSERT_EQ(Wait(Start(args, std::move(env))), 0)
+            << ReadFile("err" + std::to_string(started_ - 1) + ".txt");
     }
 
     std::string Out(int n) const { return ReadFile("out" + std::to_string(n) + ".txt"); }
     std::string Err(int n) const { return ReadFile("err" + std::to_string(n) + ".txt"); }
 
     // The value after "key " on the writer's output line that starts with it.
-    static std::string Field(const std::string &out, const std::string &key) {
+    static std::string Field(const std::string& out, const std::string& key) {
         std::istringstream in(out);
         for (std::string line; std::getline(in, line);)
             if (line.compare(0, key.size() + 1, key + " ") == 0) return line.substr(key.size() + 1);
         return "<missing " + key + ">";
     }
 
-    static std::vector<std::string> Lines(const std::string &text) {
+    static std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
         size_t start = 0;
         for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)

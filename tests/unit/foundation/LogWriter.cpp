@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 2) return 2;
     InitLog(argv[1]);
     std::printf("tid %lu\n", static_cast<unsigned long>(GetCurrentThreadId()));
@@ -18,7 +18,8 @@ int main(int argc, char **argv) {
         std::string op = argv[i];
         if (op == "example") {
             CLogRecord(LL_ERROR, "d:\\work\\updater\\ServiceManage", 142).stream()
-                << "Couldn't Startup Service,Service name:" << "orlo_service";
+                << "Couldn't Startup Service,Service name:"
+                << "orlo_service";
         } else if (op == "levels") {
             std::printf("line DEBUG %d\n", __LINE__ + 1);
             LOG(DEBUG) << "DEBUG";
@@ -38,7 +39,7 @@ int main(int argc, char **argv) {
             LOG(ERROR) << L"宽" << CString(L"文本") << std::wstring(L"!") << L'字' << 42;
         } else if (op == "bulk" && i + 2 < argc) {
             int n = std::atoi(argv[++i]);
-            const char *tag = argv[++i];
+            const char* tag = argv[++i];
             for (int k = 0; k < n; ++k)
                 LOG(INFO) << tag << " " << k << " the quick brown fox jumps over the lazy dog";
         } else if (op == "sleep" && i + 1 < argc) {

@@ -23,7 +23,9 @@ struct ManifestRow {
 };
 
 // Rows print as their names in test listings.
-void PrintTo(const ManifestRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ManifestRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class Manifest : public testing::TestWithParam<ManifestRow> {};
 
@@ -31,8 +33,7 @@ TEST_P(Manifest, ParsesAsTheOlderReadersDid) {
     const ManifestRow& row = GetParam();
     UpdateManifest manifest;
     ASSERT_EQ(row.usable, ParseManifest(row.text, manifest));
-    if (!row.usable)
-        return;
+    if (!row.usable) return;
     EXPECT_EQ(row.nSize, manifest.nSize);
     EXPECT_EQ(row.interactive, manifest.interactive);
 }
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestRow{"CapitalForceIsInteractive", R"({"mode": "Force", "apppath": "D:\\App"})", true, 0, 1},
         ManifestRow{"FractionalSizeTruncated", R"({"nSize": 12.9, "apppath": "D:\\App"})", true, 12, 1},
         ManifestRow{"BooleanSizeIsOne", R"({"nSize": true, "apppath": "D:\\App"})", true, 1, 1},
-        ManifestRow{"Comments", "// made by the service\n{/* size */ \"nSize\": 5, \"apppath\": \"D:\\\\App\"}", true, 5,
+        ManifestRow{"Comments",
+                    "// made by the service\n{/* size */ \"nSize\": 5, \"apppath\": \"D:\\\\App\"}", true, 5,
                     1},
         ManifestRow{"SizeAsText", R"({"nSize": "1234", "apppath": "D:\\App"})", false, 0, 0},
         ManifestRow{"SizeOutOfRange", R"({"nSize": 4294967296, "apppath": "D:\\App"})", false, 0, 0},
@@ -76,7 +78,9 @@ struct VersionRow {
 };
 
 // Rows print as their names in test listings.
-void PrintTo(const VersionRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const VersionRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class Version : public testing::TestWithParam<VersionRow> {};
 
@@ -103,7 +107,8 @@ TEST(InstalledVersion, ReadFromVersionSysAndCutTo63Characters) {
     EXPECT_EQ(CString(), GetInstalledVersion()) << "no file: empty";
 
     std::string longVersion(70, '7');
-    std::ofstream(root / "App" / "config" / "version.sys") << "[DEFAULT]\r\nInnerVersion = " << longVersion << "\r\n";
+    std::ofstream(root / "App" / "config" / "version.sys")
+        << "[DEFAULT]\r\nInnerVersion = " << longVersion << "\r\n";
     EXPECT_EQ(CString(std::string(63, '7').c_str()), GetInstalledVersion());
 
     std::ofstream(root / "App" / "config" / "version.sys") << "[default]\r\ninnerversion=2.1.0.7\r\n";

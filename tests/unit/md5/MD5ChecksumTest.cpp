@@ -27,32 +27,32 @@ public:
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    fs::path File(const std::string &name, const std::string &bytes) const {
+    fs::path File(const std::string& name, const std::string& bytes) const {
         fs::path p = path_ / name;
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
-    const fs::path &Path() const { return path_; }
+    const fs::path& Path() const { return path_; }
 
 private:
     fs::path path_;
 };
 
-CString Platform(const fs::path &p) {
+CString Platform(const fs::path& p) {
     std::wstring w = p.wstring();
     return CString(w.c_str());
 }
 
-std::string Narrow(const CString &s) {
+std::string Narrow(const CString& s) {
     std::string out;
     for (int i = 0; i < s.GetLength(); ++i) out += static_cast<char>(s[i]);
     return out;
 }
 
 // The digest of an independent program, in its lower-case form.
-std::string Md5sum(const fs::path &p) {
+std::string Md5sum(const fs::path& p) {
     std::string cmd = "md5sum '" + p.string() + "'";
-    FILE *pipe = popen(cmd.c_str(), "r");
+    FILE* pipe = popen(cmd.c_str(), "r");
     char buf[33] = {};
     size_t n = pipe ? std::fread(buf, 1, 32, pipe) : 0;
     if (pipe) pclose(pipe);
@@ -60,17 +60,17 @@ std::string Md5sum(const fs::path &p) {
 }
 
 std::string Upper(std::string s) {
-    for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 struct RfcCase {
-    const char *name;
+    const char* name;
     std::string message;
-    const char *digest;
+    const char* digest;
 };
 
-void PrintTo(const RfcCase &c, std::ostream *os) {
+void PrintTo(const RfcCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -96,7 +96,7 @@ TEST_P(RfcSuiteTest, DigestOfFileHoldingTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rfc1321, RfcSuiteTest, ::testing::ValuesIn(kRfcSuite),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Sizes around the padding boundary (56 bytes needs a further block), whole blocks, whole
 // read pieces, and a file of several MiB that is not a multiple of either.
@@ -127,7 +127,7 @@ TEST(DigestFileTest, ReadErrorPassesTheFileException) {
     bool thrown = false;
     try {
         CMD5Checksum::DigestFile(L"/proc/self/mem");
-    } catch (CFileException *e) {
+    } catch (CFileException* e) {
         thrown = true;
         e->Delete();
     }
@@ -137,13 +137,13 @@ TEST(DigestFileTest, ReadErrorPassesTheFileException) {
 enum class Target { Abc, Missing, Folder, HeldExclusively };
 
 struct MatchCase {
-    const char *name;
+    const char* name;
     Target target;
-    const wchar_t *expected;
+    const wchar_t* expected;
     bool matches;
 };
 
-void PrintTo(const MatchCase &c, std::ostream *os) {
+void PrintTo(const MatchCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -164,7 +164,7 @@ const MatchCase kMatchCases[] = {
 class MatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(MatchTest, FileDigestMatches) {
-    const MatchCase &c = GetParam();
+    const MatchCase& c = GetParam();
     TempDir dir;
     fs::path abc = dir.File("abc", "abc");
     fs::path path = abc;
@@ -190,6 +190,6 @@ TEST_P(MatchTest, FileDigestMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Expectations, MatchTest, ::testing::ValuesIn(kMatchCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(CFile, ThrowsFileExceptionsTheCatcherDeletes) {
     try {
         CFile f(missing, CFile::modeRead);
         FAIL() << "opened a missing file";
-    } catch (CFileException *e) {
+    } catch (CFileException* e) {
         EXPECT_EQ(e->m_cause, CFileException::fileNotFound);
         EXPECT_EQ(e->m_lOsError, static_cast<LONG>(ERROR_FILE_NOT_FOUND));
         EXPECT_EQ(e->m_strFileName, missing);
@@ -67,8 +67,8 @@ TEST(CFile, ThrowsFileExceptionsTheCatcherDeletes) {
     try {
         f.Write("y", 1);
         FAIL() << "wrote to a read-only handle";
-    } catch (CException *e) {
-        auto *fe = dynamic_cast<CFileException *>(e);
+    } catch (CException* e) {
+        auto* fe = dynamic_cast<CFileException*>(e);
         ASSERT_NE(fe, nullptr);
         EXPECT_EQ(fe->m_cause, CFileException::accessDenied);
         e->Delete();

@@ -11,7 +11,7 @@
 
 namespace {
 
-HANDLE Open(const std::wstring &path, DWORD access, DWORD share, DWORD disposition) {
+HANDLE Open(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
     return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -24,7 +24,7 @@ TEST(PathMapping, MapsPlatformPathsToLinuxAndBack) {
     TempWorld world;
     const std::string root = standin::PlatformRoot();
     struct Row {
-        const wchar_t *platform;
+        const wchar_t* platform;
         std::string linux;
     } rows[] = {
         {L"C:\\Program Files\\X\\bin\\tovik.exe", root + "/drive_c/Program Files/X/bin/tovik.exe"},
@@ -35,7 +35,7 @@ TEST(PathMapping, MapsPlatformPathsToLinuxAndBack) {
         {L"relative\\name", "relative/name"},
         {L"/already/linux", "/already/linux"},
     };
-    for (const Row &r : rows) EXPECT_EQ(standin::ToLinuxPath(r.platform), r.linux) << r.linux;
+    for (const Row& r : rows) EXPECT_EQ(standin::ToLinuxPath(r.platform), r.linux) << r.linux;
     EXPECT_EQ(standin::FromLinuxPath("/home/u/.config/orlo/update.ini"),
               L"\\home\\u\\.config\\orlo\\update.ini");
     EXPECT_EQ(standin::ToLinuxPath(standin::FromLinuxPath("/x/更新/y").c_str()), "/x/更新/y");
@@ -63,22 +63,22 @@ TEST(PathMapping, DriveCExistsOnTheEmulatedMachine) {
 }
 
 struct DispositionRow {
-    const char *name;
+    const char* name;
     bool exists;
     DWORD disposition;
     bool opens;
     DWORD error;  // last error after the call
-    const char *contentAfter;
+    const char* contentAfter;
 };
 
-void PrintTo(const DispositionRow &r, std::ostream *os) {
+void PrintTo(const DispositionRow& r, std::ostream* os) {
     *os << r.name;
 }
 
 class Disposition : public ::testing::TestWithParam<DispositionRow> {};
 
 TEST_P(Disposition, OpensCreatesOrRefusesAsThePlatform) {
-    const DispositionRow &r = GetParam();
+    const DispositionRow& r = GetParam();
     TempWorld world;
     if (r.exists) TempWorld::Write(world.Linux("f.txt"), "old");
     SetLastError(12345);
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispositionRow{"open_always_existing", true, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
         DispositionRow{"truncate_existing", true, TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""},
         DispositionRow{"truncate_missing", false, TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr}),
-    [](const ::testing::TestParamInfo<DispositionRow> &i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<DispositionRow>& i) { return std::string(i.param.name); });
 
 TEST(CreateFile, NamesTheMissingPartInItsError) {
     TempWorld world;
@@ -178,12 +178,12 @@ TEST(FileHandle, RefusesWhatItsAccessDoesNotAllow) {
 // Sharing: an open succeeds only when it shares every access the others have and every
 // other open shares the access it asks for.
 struct ShareRow {
-    const char *name;
+    const char* name;
     DWORD heldAccess, heldShare, access, share;
     bool opens;
 };
 
-void PrintTo(const ShareRow &r, std::ostream *os) {
+void PrintTo(const ShareRow& r, std::ostream* os) {
     *os << r.name;
 }
 
@@ -201,7 +201,7 @@ const ShareRow kShareRows[] = {
 class Sharing : public ::testing::TestWithParam<ShareRow> {};
 
 TEST_P(Sharing, WithinOneProcess) {
-    const ShareRow &r = GetParam();
+    const ShareRow& r = GetParam();
     TempWorld world;
     std::wstring path = world.Platform("shared.txt");
     HANDLE held = Open(path, r.heldAccess, r.heldShare, OPEN_ALWAYS);
@@ -220,7 +220,7 @@ TEST_P(Sharing, WithinOneProcess) {
 }
 
 TEST_P(Sharing, AgainstAnotherProcess) {
-    const ShareRow &r = GetParam();
+    const ShareRow& r = GetParam();
     TempWorld world;
     std::string path = world.Linux("shared.txt");
     Probe holder({"hold", path, std::to_string(r.heldAccess), std::to_string(r.heldShare),
@@ -236,7 +236,7 @@ TEST_P(Sharing, AgainstAnotherProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Sharing, ::testing::ValuesIn(kShareRows),
-                         [](const ::testing::TestParamInfo<ShareRow> &i) {
+                         [](const ::testing::TestParamInfo<ShareRow>& i) {
                              return std::string(i.param.name);
                          });
 
@@ -311,7 +311,7 @@ TEST(ModuleFileName, IsTheProgramInThePlatformForm) {
 
 namespace {
 // A private copy of the probe program, for tests that replace or overwrite it.
-std::string CopyOfProbe(const TempWorld &world) {
+std::string CopyOfProbe(const TempWorld& world) {
     std::string copy = world.Linux("probe-copy.exe");
     TempWorld::Write(copy, TempWorld::Read(PROBE_PATH));
     chmod(copy.c_str(), 0755);
@@ -357,7 +357,7 @@ TEST(SharingAcrossProcesses, ExclusiveOpensSerialiseRacingProcesses) {
         probes.push_back(std::make_unique<Probe>(
             std::vector<std::string>{"increment", world.Linux("counter"), std::to_string(kTimes)}));
     int refused = 0;
-    for (auto &p : probes) {
+    for (auto& p : probes) {
         std::string line = p->ReadLine();
         ASSERT_EQ(line.rfind("done ", 0), 0u) << line;
         refused += std::stoi(line.substr(5));

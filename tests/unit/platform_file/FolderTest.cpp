@@ -98,7 +98,7 @@ TEST(Folders, MoveFileNeverReplaces) {
 }
 
 namespace {
-std::vector<std::wstring> List(const std::wstring &pattern, DWORD *error = nullptr) {
+std::vector<std::wstring> List(const std::wstring& pattern, DWORD* error = nullptr) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data;
     HANDLE h = FindFirstFileW(pattern.c_str(), &data);

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 class Probe {
 public:
     // extraEnv entries are "NAME=value" and override the test's own environment.
     // program: another copy of the probe, if not the built one.
-    explicit Probe(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {},
-                   const std::string &program = PROBE_PATH) {
+    explicit Probe(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                   const std::string& program = PROBE_PATH) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         posix_spawn_file_actions_t fa;
@@ -30,20 +30,20 @@ public:
         posix_spawn_file_actions_addclose(&fa, out[0]);
         std::vector<std::string> argStore{program};
         argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &a : argStore) argv.push_back(&a[0]);
+        std::vector<char*> argv;
+        for (std::string& a : argStore) argv.push_back(&a[0]);
         argv.push_back(nullptr);
         std::vector<std::string> envStore = extraEnv;
-        for (char **e = environ; *e; ++e) {
+        for (char** e = environ; *e; ++e) {
             std::string entry(*e);
             std::string name = entry.substr(0, entry.find('='));
             bool overridden = false;
-            for (const std::string &x : extraEnv)
+            for (const std::string& x : extraEnv)
                 overridden |= x.compare(0, name.size() + 1, name + "=") == 0;
             if (!overridden) envStore.push_back(entry);
         }
-        std::vector<char *> envp;
-        for (std::string &e : envStore) envp.push_back(&e[0]);
+        std::vector<char*> envp;
+        for (std::string& e : envStore) envp.push_back(&e[0]);
         envp.push_back(nullptr);
         if (posix_spawn(&m_pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&fa);
@@ -65,7 +65,7 @@ public:
         if (!line.empty() && line.back() == '\n') line.pop_back();
         return line;
     }
-    void WriteLine(const std::string &text) {
+    void WriteLine(const std::string& text) {
         std::string t = text + "\n";
         if (m_in >= 0 && write(m_in, t.data(), t.size()) < 0) return;
     }
@@ -90,5 +90,5 @@ private:
     }
     pid_t m_pid = -1;
     int m_in = -1;
-    FILE *m_out = nullptr;
+    FILE* m_out = nullptr;
 };

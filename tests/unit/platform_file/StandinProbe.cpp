@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc >= 6 && std::strcmp(argv[1], "hold") == 0) {
         std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
         HANDLE h = CreateFileW(path.c_str(), static_cast<DWORD>(std::strtoul(argv[3], nullptr, 0)),

@@ -26,25 +26,24 @@ public:
     ~TempWorld() {
         if (!m_dir.empty())
             nftw(
-                m_dir.c_str(),
-                [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                FTW_DEPTH | FTW_PHYS);
+                m_dir.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); },
+                16, FTW_DEPTH | FTW_PHYS);
     }
     // A Linux path inside the world.
-    std::string Linux(const std::string &rel) const { return m_dir + "/" + rel; }
+    std::string Linux(const std::string& rel) const { return m_dir + "/" + rel; }
     // The same in the platform form ("/" written as "\").
-    std::wstring Platform(const std::string &rel) const { return standin::FromLinuxPath(Linux(rel)); }
+    std::wstring Platform(const std::string& rel) const { return standin::FromLinuxPath(Linux(rel)); }
 
-    static void Write(const std::string &linuxPath, const std::string &bytes) {
+    static void Write(const std::string& linuxPath, const std::string& bytes) {
         std::ofstream(linuxPath, std::ios::binary) << bytes;
     }
-    static std::string Read(const std::string &linuxPath) {
+    static std::string Read(const std::string& linuxPath) {
         std::ifstream f(linuxPath, std::ios::binary);
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
     }
-    static bool Exists(const std::string &linuxPath) {
+    static bool Exists(const std::string& linuxPath) {
         struct stat st;
         return stat(linuxPath.c_str(), &st) == 0;
     }

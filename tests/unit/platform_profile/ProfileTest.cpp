@@ -28,7 +28,7 @@ protected:
         file = world.Platform("config.ini");
     }
     std::wstring Get(LPCWSTR section, LPCWSTR key, LPCWSTR def = L"-", DWORD size = 64,
-                     DWORD *count = nullptr) {
+                     DWORD* count = nullptr) {
         std::vector<wchar_t> buf(size + 1, L'#');
         DWORD n = GetPrivateProfileStringW(section, key, def, buf.data(), size, file.c_str());
         if (count) *count = n;
@@ -49,7 +49,7 @@ TEST_F(Profile, LooksUpSectionAndKeyRegardlessOfCase) {
         {L"USERINFO", L"empty", L""},        {L"USERINFO", L"nokey", L"-"},
         {L"NoSection", L"account", L"-"},
     };
-    for (const Row &r : rows) EXPECT_EQ(Get(r.section, r.key), r.value) << r.section << L"/" << r.key;
+    for (const Row& r : rows) EXPECT_EQ(Get(r.section, r.key), r.value) << r.section << L"/" << r.key;
 }
 
 TEST_F(Profile, StripsOnePairOfMatchingQuotes) {

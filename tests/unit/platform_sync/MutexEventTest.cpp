@@ -56,7 +56,7 @@ TEST_F(SyncTest, MutexIsRecursiveForItsOwnerAndChecksTheReleaser) {
 }
 
 TEST_F(SyncTest, NamedMutexReportsWhetherItExistedAndIsOneLock) {
-    const wchar_t *name = L"Global\\C:/Program Files/X/log/update20210303.txt";
+    const wchar_t* name = L"Global\\C:/Program Files/X/log/update20210303.txt";
     SetLastError(12345);
     HANDLE first = CreateMutexW(NULL, FALSE, name);
     ASSERT_NE(first, nullptr);
@@ -86,7 +86,7 @@ TEST_F(SyncTest, OpenMutexOfUnknownNameFails) {
 }
 
 TEST_F(SyncTest, MutexOfAThreadThatEndedWhileHoldingItIsAbandoned) {
-    for (const wchar_t *name : {static_cast<const wchar_t *>(nullptr), L"Global\\abandoned"}) {
+    for (const wchar_t* name : {static_cast<const wchar_t*>(nullptr), L"Global\\abandoned"}) {
         HANDLE m = CreateMutexW(NULL, FALSE, name);
         ASSERT_NE(m, nullptr);
         std::thread([&] { ASSERT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0); }).join();
@@ -98,11 +98,13 @@ TEST_F(SyncTest, MutexOfAThreadThatEndedWhileHoldingItIsAbandoned) {
 }
 
 struct EventCase {
-    const char *label;
+    const char* label;
     BOOL manual;
     DWORD secondWait;
 };
-void PrintTo(const EventCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const EventCase& c, std::ostream* os) {
+    *os << c.label;
+}
 class EventResetTest : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(EventResetTest, SignalLetsWaitersThroughByItsResetKind) {
@@ -123,7 +125,7 @@ TEST_P(EventResetTest, SignalLetsWaitersThroughByItsResetKind) {
 INSTANTIATE_TEST_SUITE_P(Kinds, EventResetTest,
                          ::testing::Values(EventCase{"manual", TRUE, WAIT_OBJECT_0},
                                            EventCase{"auto", FALSE, (DWORD)WAIT_TIMEOUT}),
-                         [](const auto &info) { return std::string(info.param.label); });
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SyncTest, WaitForMultipleObjectsReportsTheLowestSignalledIndex) {
     HANDLE a = CreateEventW(NULL, TRUE, FALSE, NULL);

@@ -16,7 +16,7 @@ struct Probe {
 };
 
 DWORD WINAPI ProbeProc(LPVOID raw) {
-    Probe *p = static_cast<Probe *>(raw);
+    Probe* p = static_cast<Probe*>(raw);
     p->policy = sched_getscheduler(0);
     p->tid = GetCurrentThreadId();
     p->ran = true;
@@ -98,14 +98,14 @@ UINT AfxProbeProc(LPVOID raw) {
 
 TEST(Thread, AfxBeginThreadStartsAtTheRequestedPriority) {
     Probe probe;
-    CWinThread *t = AfxBeginThread(AfxProbeProc, &probe, THREAD_PRIORITY_IDLE);
+    CWinThread* t = AfxBeginThread(AfxProbeProc, &probe, THREAD_PRIORITY_IDLE);
     ASSERT_NE(t, nullptr);
     while (!probe.ran) usleep(1000);
     EXPECT_EQ(probe.policy.load(), SCHED_IDLE) << "idle from the procedure's first instruction";
 
     Probe normal;
     normal.release = CreateEventW(NULL, TRUE, FALSE, NULL);
-    CWinThread *n = AfxBeginThread(AfxProbeProc, &normal, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* n = AfxBeginThread(AfxProbeProc, &normal, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(n, nullptr);
     n->m_bAutoDelete = FALSE;
     EXPECT_EQ(n->ResumeThread(), 1u);
@@ -133,7 +133,7 @@ public:
 
 TEST(Thread, AutoDeletingThreadObjectGoesAwayWhenItsThreadEnds) {
     HANDLE deleted = CreateEventW(NULL, TRUE, FALSE, NULL);
-    CountingThread *t = new CountingThread(deleted);
+    CountingThread* t = new CountingThread(deleted);
     ASSERT_TRUE(t->CreateThread());
     EXPECT_EQ(WaitForSingleObject(deleted, 5000), WAIT_OBJECT_0);
     CloseHandle(deleted);

@@ -10,16 +10,18 @@ namespace {
 // Restores the zone the process had, so other tests see the machine's own.
 class ZoneGuard {
 public:
-    explicit ZoneGuard(const char *zone) {
-        const char *old = std::getenv("TZ");
+    explicit ZoneGuard(const char* zone) {
+        const char* old = std::getenv("TZ");
         had_ = old != nullptr;
         if (had_) old_ = old;
         setenv("TZ", zone, 1);
         tzset();
     }
     ~ZoneGuard() {
-        if (had_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -28,7 +30,9 @@ private:
     std::string old_;
 };
 
-int MinutesOfDay(const SYSTEMTIME &t) { return t.wHour * 60 + t.wMinute; }
+int MinutesOfDay(const SYSTEMTIME& t) {
+    return t.wHour * 60 + t.wMinute;
+}
 
 TEST(Time, LocalTimeFollowsTheZoneAndSystemTimeIsUtc) {
     ZoneGuard zone("CST-8");  // eight hours east of UTC, no daylight saving

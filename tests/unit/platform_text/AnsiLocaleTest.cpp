@@ -11,20 +11,20 @@
 namespace {
 
 struct LocaleRow {
-    const char *name;
-    const char *lang;
-    const char *definition;  // "source charmap" for localedef, or null for a built-in locale
-    const char *expected;    // GetACP and the ANSI bytes of "更新é"
+    const char* name;
+    const char* lang;
+    const char* definition;  // "source charmap" for localedef, or null for a built-in locale
+    const char* expected;    // GetACP and the ANSI bytes of "更新é"
 };
 
-void PrintTo(const LocaleRow &r, std::ostream *os) {
+void PrintTo(const LocaleRow& r, std::ostream* os) {
     *os << r.name;
 }
 
 class AnsiCodePage : public ::testing::TestWithParam<LocaleRow> {};
 
 TEST_P(AnsiCodePage, IsTheLocalesCharset) {
-    const LocaleRow &r = GetParam();
+    const LocaleRow& r = GetParam();
     std::string locales = std::string(TEST_BINARY_DIR) + "/locales";
     mkdir(locales.c_str(), 0755);
     if (r.definition) {
@@ -50,6 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleRow{"c_utf8", "C.UTF-8", nullptr, "65001 E6 9B B4 E6 96 B0 C3 A9"},
                       LocaleRow{"chinese_gbk", "zh_CN.GBK", "zh_CN GBK", "936 B8 FC D0 C2 A8 A6"},
                       LocaleRow{"western_1252", "de_DE.CP1252", "de_DE CP1252", "1252 3F 3F E9"}),
-    [](const ::testing::TestParamInfo<LocaleRow> &i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<LocaleRow>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(CString, Tokenizes) {
 
 TEST(CString, BufferAccessFixesLengthOnRelease) {
     CString s(L"old");
-    wchar_t *p = s.GetBuffer(10);
+    wchar_t* p = s.GetBuffer(10);
     EXPECT_STREQ(p, L"old");
     wcscpy(p, L"new text");
     s.ReleaseBuffer();

@@ -32,22 +32,22 @@ TEST(CodePage, Utf8ChineseRoundTrips) {
 }
 
 struct DefaultCharCase {
-    const char *name;
+    const char* name;
     UINT codePage;
-    const wchar_t *text;
-    const char *defaultChar;
+    const wchar_t* text;
+    const char* defaultChar;
     std::string expected;
     bool usedDefault;
 };
 
-void PrintTo(const DefaultCharCase &c, std::ostream *os) {
+void PrintTo(const DefaultCharCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class DefaultChar : public ::testing::TestWithParam<DefaultCharCase> {};
 
 TEST_P(DefaultChar, ReplacesWhatTheCodePageCannotHoldAndCountsExactBytes) {
-    const DefaultCharCase &c = GetParam();
+    const DefaultCharCase& c = GetParam();
     BOOL used = 7;
     int need = WideCharToMultiByte(c.codePage, 0, c.text, -1, nullptr, 0, c.defaultChar, &used);
     ASSERT_EQ(need, static_cast<int>(c.expected.size()) + 1);
@@ -71,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       "5",
                                       false},
                       // Characters the converter drops without a word are unmappable all the same.
-                      DefaultCharCase{"gbk_tag_characters", 936, L"a\U000E0041\U000E007Fb", nullptr, "a??b", true},
+                      DefaultCharCase{"gbk_tag_characters", 936, L"a\U000E0041\U000E007Fb", nullptr, "a??b",
+                                      true},
                       DefaultCharCase{"cp1252_only_a_tag", 1252, L"\U000E0001", "#", "#", true}),
-    [](const ::testing::TestParamInfo<DefaultCharCase> &i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<DefaultCharCase>& i) { return std::string(i.param.name); });
 
 TEST(CodePage, GbkDecodesToWide) {
     const char gbk[] = "\xB8\xFC\xD0\xC2";
@@ -105,7 +106,7 @@ TEST(CodePage, ReportsErrorsAsThePlatform) {
     wchar_t wsmall[2];
     BOOL used;
     struct Row {
-        const char *name;
+        const char* name;
         std::function<int()> call;
         DWORD error;
     } rows[] = {
@@ -128,7 +129,7 @@ TEST(CodePage, ReportsErrorsAsThePlatform) {
         {"unknown code page", [] { return MultiByteToWideChar(12345, 0, "a", -1, nullptr, 0); },
          ERROR_INVALID_PARAMETER},
     };
-    for (const Row &r : rows) {
+    for (const Row& r : rows) {
         SetLastError(0);
         EXPECT_EQ(r.call(), 0) << r.name;
         EXPECT_EQ(GetLastError(), r.error) << r.name;

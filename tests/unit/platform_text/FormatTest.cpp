@@ -61,20 +61,21 @@ TEST(SecureFormat, CutsAndReportsTooSmallBuffers) {
 }
 
 namespace {
-std::string N(const char *format, ...) {
+std::string N(const char* format, ...) {
     std::vector<char> buf(4096, '\x55');
     va_list ap;
     va_start(ap, format);
     int n = vsprintf_s(buf.data(), buf.size(), format, ap);
     va_end(ap);
-    return n < 0 ? "<failed:" + std::string(buf.data()) + ">" : std::string(buf.data(), static_cast<size_t>(n));
+    return n < 0 ? "<failed:" + std::string(buf.data()) + ">"
+                 : std::string(buf.data(), static_cast<size_t>(n));
 }
 }  // namespace
 
 // Fields longer than any short scratch buffer come out whole.
 TEST(CStringFormat, LongFieldsAreWhole) {
     struct Row {
-        const char *name;
+        const char* name;
         CString got;
         std::wstring expected;
     } rows[] = {
@@ -84,7 +85,7 @@ TEST(CStringFormat, LongFieldsAreWhole) {
         {"precision", F(L"%.600f", 1.0), L"1." + std::wstring(600, L'0')},
         {"hex precision", F(L"%.520X", 255u), std::wstring(518, L'0') + L"FF"},
     };
-    for (const Row &r : rows) EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(r.got)), r.expected) << r.name;
+    for (const Row& r : rows) EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(r.got)), r.expected) << r.name;
 }
 
 TEST(SecureFormat, WideCharactersInANarrowFormat) {
