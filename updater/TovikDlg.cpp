@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "BuildSettings.h"
@@ -131,6 +132,9 @@ BOOL CTovikDlg::OnInitDialog() {
         read = ReadFileToString(WideToAnsi(m_strManifestPath).c_str(), text);
     } catch (CFileException* error) {
         error->Delete();
+    } catch (const std::exception&) {
+        // A file too large to hold in memory is no manifest either.
+        read = false;
     }
     if (!read || !ParseManifest(text, m_manifest) || !SetInstallDir(m_manifest.apppath)) EndProgram();
 
@@ -484,7 +488,7 @@ void CTovikDlg::OnInstallFailed() {
 }
 
 void CTovikDlg::OnInstallSucceeded() {
-    int expected = VersionNumber(m_manifest.newver);
+    long long expected = VersionNumber(m_manifest.newver);
     if (m_manifest.interactive != 0) {
         SetStatusText(L"升级完成!");
         LOG(INFO) << "升级完成";
