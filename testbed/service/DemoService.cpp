@@ -7,7 +7,9 @@
 // "GET <target>" (the target exactly as it came on the request line), readable at
 // /_testbed/requests and appended to the --log file. /_testbed/package?mode=M chooses
 // how the package at /vlt/apps/veltro.exe is served next, so tests can make the
-// service misbehave in the ways a real network does. SIGTERM or SIGINT end it cleanly.
+// service misbehave in the ways a real network does; /_testbed/report?mode=stall|ok makes
+// the report address "/" hold its replies (recorded, never answered while stalled) or answer
+// again. SIGTERM or SIGINT end it cleanly.
 
 #include <httplib.h>
 
@@ -39,6 +41,7 @@ struct Testbed {
     PackageMode mode = PackageMode::Ok;
     size_t slowPiece = 4096;
     int slowDelayMs = 100;
+    std::atomic<bool> reportStalled{false};
 
     void Record(const std::string& line) {
         std::lock_guard<std::mutex> guard(lock);
@@ -207,6 +210,16 @@ void AddTestbedRoutes(httplib::Server& svr, Testbed& tb) {
         tb.requests.clear();
         res.set_content("ok\n", "text/plain");
     });
+    svr.Get("/_testbed/report", [&tb](const httplib::Request& req, httplib::Response& res) {
+        std::string mode = req.get_param_value("mode");
+        if (mode != "stall" && mode != "ok") {
+            res.status = 400;
+            res.set_content("unknown mode\n", "text/plain");
+            return;
+        }
+        tb.reportStalled = mode == "stall";
+        res.set_content("ok\n", "text/plain");
+    });
     svr.Get("/_testbed/package", [&tb](const httplib::Request& req, httplib::Response& res) {
         PackageMode mode;
         if (!ParseMode(req.get_param_value("mode"), mode)) {
@@ -344,7 +357,9 @@ int main(int argc, char** argv) {
     AddTestRoutes(svr);
     svr.Get("/vlt/apps/veltro.exe",
             [&tb](const httplib::Request& req, httplib::Response& res) { ServePackage(tb, req, res); });
-    svr.Get("/", [](const httplib::Request&, httplib::Response& res) {
+    svr.Get("/", [&tb](const httplib::Request&, httplib::Response& res) {
+        while (tb.reportStalled && PauseMs(100)) {
+        }
         res.set_content(kReportPage, "text/html; charset=utf-8");
     });
 

@@ -14,6 +14,10 @@
 //   oldversion  install the files but leave version.sys as it was, exit 0
 //   hang        never end
 //   hang-once   the first run never ends, later runs behave as ok
+//   fail-late-once  the first run fails after 299 s (just before the updater's 300 s watchdog),
+//               later runs behave as ok
+//   slow        installs as ok after 3 s
+//   fail-newversion  as fail, but version.sys already names the new version
 // Every run appends one line to <install>/update/installer-runs.txt:
 //   run <n> pid=<pid> uid=<uid> silent=<0|1> args=<arguments joined by blanks>
 
@@ -87,7 +91,15 @@ int CountRuns(const fs::path& record) {
 int Install(const fs::path& install, const Package& package, int run) {
     const std::string& b = package.behaviour;
     if (b == "hang" || (b == "hang-once" && run == 1)) HangForever();
-    if (b == "fail") {
+    if (b == "fail-late-once" && run == 1) {
+        sleep(299);
+        return 3;
+    }
+    if (b == "slow") sleep(3);
+    if (b == "fail-newversion")
+        WriteText(install / "config" / "version.sys",
+                  "[DEFAULT]\r\nInnerVersion=" + package.version + "\r\n");
+    if (b == "fail" || b == "fail-newversion") {
         WriteText(install / "db" / "orlo.db", "half-written by a failed installation\n");
         WriteText(install / "bin" / "partial.tmp", "left behind by a failed installation\n");
         return 3;
