@@ -27,6 +27,9 @@ constexpr int kMaxInstallRuns = 3;
 constexpr int kMaxDownloadRetries = 3;
 // An installer thread could not be created: the run is outstanding without a thread.
 constexpr DWORD kRunWithoutThread = 0xFFFFFFFF;
+// How long the window's end waits for a worker inside it before the program ends anyway.
+constexpr DWORD kEndGraceMs = 3000;
+const wchar_t kNoBackupStatus[] = L"无法备份当前版本,升级已取消";
 
 const wchar_t kPackageUrl[] = L"http://" VELTRO_SERVICE_HOST L":80/vlt/apps/veltro.exe";
 const wchar_t kReportUrl[] = VELTRO_REPORT_URL;
@@ -49,6 +52,22 @@ constexpr int kStartedPrograms = 3;
 bool FolderExists(const CString& path) {
     DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Deletes a folder with everything in it; nothing when it does not exist.
+void DeleteFolderTree(const CString& folder) {
+    CFileFind finder;
+    BOOL more = finder.FindFile(folder + L"\\*");
+    while (more) {
+        more = finder.FindNextFile();
+        if (finder.IsDots()) continue;
+        if (finder.IsDirectory())
+            DeleteFolderTree(finder.GetFilePath());
+        else
+            DeleteFileW(finder.GetFilePath());
+    }
+    finder.Close();
+    RemoveDirectoryW(folder);
 }
 
 CString BackupFolderPath() {
@@ -92,9 +111,15 @@ CTovikDlg::CTovikDlg(CWnd* pParent) : CDialogEx(IDD_TOVIK_DIALOG, pParent) {
 }
 
 CTovikDlg::~CTovikDlg() {
-    TovikUi::Close();
-    TovikUi::WaitUntilNoneInside(INFINITE);
+    // The icon goes with the window at once, whatever the workers still do.
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
+    TovikUi::Close();
+    // A worker inside the window may wait on a transfer or on a program that will not close;
+    // the program then ends without freeing what that worker still uses.
+    if (!TovikUi::WaitUntilNoneInside(kEndGraceMs)) {
+        LOG(ERROR) << "窗口已关闭,后台任务未结束,程序退出";
+        EndProgram();
+    }
     delete m_pTray;
     // Worker threads are not joined; while one still runs, its object stays until the process
     // ends rather than being freed under it.
@@ -142,7 +167,14 @@ BOOL CTovikDlg::OnInitDialog() {
     m_pRequest = new CHttpRequest();
     m_pRequest->Init();
     m_strPackagePath = GetInstallDir() + L"update\\orlo.exe";
-    BackupFolders();
+    m_bBackupWhole = BackupFolders();
+    if (!m_bBackupWhole) {
+        // Without a whole backup a failed installation could not be undone: the update does not
+        // touch the product at all (the window says so when the user opens it).
+        LOG(ERROR) << "备份目录失败,不能升级";
+        SendReport();
+        if (m_manifest.interactive == 0) EndProgram();
+    }
 
     if (m_manifest.interactive == 0) {
         HideFromTaskbar();
@@ -189,15 +221,20 @@ void CTovikDlg::OnTimer(UINT_PTR nIDEvent) {
         ShowTrayBalloon(kBalloonText, m_pTray, kBalloonTitle);
     } else if (nIDEvent == kWatchdogTimer) {
         KillTimer(kWatchdogTimer);
-        std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
-        // Only a run that has not reported is ended; its outcome no longer counts, whatever
-        // exit code the ended installer leaves behind.
-        if (m_dwCurrentInstallThread != 0) {
-            m_dwCurrentInstallThread = 0;
-            m_nInstallResult = 0;
-            CInstallHandler::TerminateInstaller(m_pInstaller);
-            StartInstall();
+        bool restart = false;
+        {
+            std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+            // Only the run this watchdog was armed for, and only while it has not reported, is
+            // ended: a tick that comes as that run reports must not end the next one. The ended
+            // run's outcome no longer counts, whatever exit code it leaves behind.
+            if (m_dwCurrentInstallThread != 0 && m_nWatchdogRun == m_nInstallRun) {
+                m_dwCurrentInstallThread = 0;
+                m_nInstallResult = 0;
+                CInstallHandler::TerminateInstaller(m_pInstaller);
+                restart = true;
+            }
         }
+        if (restart) StartInstall();
     }
     CDialogEx::OnTimer(nIDEvent);
 }
@@ -217,10 +254,17 @@ void CTovikDlg::OnClose() {
 }
 
 void CTovikDlg::OnUpgradeClicked() {
-    if (m_nButtonMode == 0)
+    if (m_nButtonMode == 0) {
+        // The window may offer "升级" again (opened from the tray while a download runs); a click
+        // must not cut the package while it downloads or while it is checked and installed.
+        if (m_bDownloading || m_dwCurrentInstallThread != 0) {
+            TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
+            return;
+        }
         StartDownload();
-    else if (m_nButtonMode == 1)
+    } else if (m_nButtonMode == 1) {
         StartInstall();
+    }
 }
 
 LRESULT CTovikDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
@@ -234,6 +278,7 @@ LRESULT CTovikDlg::OnTrayClick(WPARAM, LPARAM) {
 }
 
 void CTovikDlg::OnTrayClose() {
+    if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
     TovikUi::Close();
     PostQuitMessage(0);
 }
@@ -254,6 +299,8 @@ BOOL CTovikDlg::OnEraseBkgnd(CDC* pDC) {
 }
 
 void CTovikDlg::OnDestroy() {
+    // Esc and Enter end the dialog directly: the icon leaves with the window.
+    if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
     TovikUi::Close();
     CDialogEx::OnDestroy();
     KillTimer(kBalloonTimer);
@@ -264,7 +311,12 @@ void CTovikDlg::ShowUpdateWindow() {
     m_progress.ShowWindow(SW_HIDE);
     m_lblPercent.ShowWindow(SW_HIDE);
     m_editNotes.SetWindowText(m_manifest.whatnew);
-    if (FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
+    if (!m_bBackupWhole) {
+        // Nothing may touch the product without a whole backup: the window says why and
+        // offers no button.
+        TovikUi::SetUpgradeButton(L"升级", FALSE, -1);
+        SetStatusText(kNoBackupStatus);
+    } else if (FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
         TovikUi::SetUpgradeButton(L"安装", TRUE, 1);
         SetStatusText(L"新版安装包已下载，请直接安装!");
         RedrawWindow();
@@ -322,19 +374,23 @@ void CTovikDlg::DownloadProgress(DWORD total, DWORD received) {
 }
 
 void CTovikDlg::DownloadFinished(bool ended) {
-    m_bDownloading = false;
     TovikUi::HideProgress();
     // A download that ended without its completion call never counts as complete, whatever
     // an earlier download left in the byte counts.
     bool complete = ended && m_nTotalBytes == m_nReceivedBytes && m_nReceivedBytes != 0;
+    // The window's click must not start a download before the package has been checked and
+    // handed to the installation; the silent road has no click and may download again itself.
+    if (m_manifest.interactive == 0) m_bDownloading = false;
     if (complete && FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
         StartInstall();
+        m_bDownloading = false;
         return;
     }
     if (m_manifest.interactive == 0) {
         RetryDownloadOrEnd();
         return;
     }
+    m_bDownloading = false;
     if (complete) {
         SetStatusText(L"安装包下载不完整,新重新下载");
         LOG(ERROR) << "安装包下载不完整,新重新下载";
@@ -376,13 +432,24 @@ void CTovikDlg::SendReport() {
 
 // ---- Installation sequence ----
 
-void CTovikDlg::BackupFolders() {
+bool CTovikDlg::BackupFolders() {
     CString backup = BackupFolderPath();
-    if (FolderExists(backup)) return;
-    SHCreateDirectoryExW(nullptr, backup, nullptr);
+    // Only a whole backup ever carries this name, so one that exists is whole.
+    if (FolderExists(backup)) return true;
+    // Made under a name of its own and named only once every copy went through: a copy cut
+    // short (no room) must never pass for a backup, nor keep a later run from making one.
+    CString partial = backup + L".partial";
+    DeleteFolderTree(partial);
+    SHCreateDirectoryExW(nullptr, partial, nullptr);
     CString installDir = GetInstallDir();
-    for (const wchar_t* name : kProductFolders)
-        CopyDirectory(installDir + name, backup + L"\\" + name, false);
+    bool whole = FolderExists(partial);
+    for (const wchar_t* name : kProductFolders) {
+        if (!whole) break;
+        whole = CopyDirectory(installDir + name, partial + L"\\" + name, false);
+    }
+    if (whole && MoveFileW(partial, backup)) return true;
+    DeleteFolderTree(partial);
+    return false;
 }
 
 void CTovikDlg::RestoreFolders() {
@@ -395,61 +462,72 @@ void CTovikDlg::RestoreFolders() {
 }
 
 void CTovikDlg::StartInstall() {
-    std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
-    // Never two installers at once: while the current run has not reported (the window may
-    // have offered its button again meanwhile), a further start only shows that it runs.
-    if (m_dwCurrentInstallThread != 0) {
+    if (!m_bBackupWhole) return;  // the product is never touched without a whole backup
+    {
+        std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+        if (m_bSequenceOver) return;
+        // Never two installers at once: while the current run has not reported (the window may
+        // have offered its button again meanwhile), a further start only shows that it runs.
+        if (m_dwCurrentInstallThread != 0) {
+            if (m_manifest.interactive != 0) {
+                TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
+                SetStatusText(L"正在安装……");
+            }
+            return;
+        }
+
+        CString names;
+        for (const ProductProgram& program : kProductPrograms) {
+            if (!names.IsEmpty()) names += L",";
+            names += program.image;
+        }
+        LOG(INFO) << "安装之前tovik.exe自动关闭进程:" << WideToAnsi(names);
+        if (IsServiceRegistered()) m_pService->Stop();
+        m_pService->Uninstall();
+        for (const ProductProgram& program : kProductPrograms) CloseProcessByName(program.image);
+
+        if (!FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
+            SetStatusText(L"安装包损坏");
+            LOG(ERROR) << "安装包损坏";
+            if (m_manifest.interactive == 0)
+                StartDownload();
+            else
+                TovikUi::SetUpgradeButton(L"升级", TRUE, 0);
+            return;
+        }
+
+        m_pInstaller->m_strPackage = m_strPackagePath;
+        m_pInstaller->m_bShowUi = m_manifest.interactive;
+        m_pInstaller->m_pfnFinished = OnInstallFinished;
+
         if (m_manifest.interactive != 0) {
+            // The look first: a run that cannot start reports at once, and its "安装取消" must
+            // not be overwritten.
             TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
             SetStatusText(L"正在安装……");
+            StartInstallerThread();
+            return;
         }
-        return;
+        if (m_nInstallAttempts < kMaxInstallRuns) {
+            StartInstallerThread();
+            ++m_nInstallAttempts;
+            LOG(ERROR) << "安装第" << m_nInstallAttempts << "次";
+            TovikUi::StartWatchdog(kWatchdogTimer, kWatchdogInterval, m_nInstallRun);
+            return;
+        }
+        // Three runs used: the end of the road, which no other step may enter any more.
+        m_bSequenceOver = true;
     }
-
-    CString names;
-    for (const ProductProgram& program : kProductPrograms) {
-        if (!names.IsEmpty()) names += L",";
-        names += program.image;
-    }
-    LOG(INFO) << "安装之前tovik.exe自动关闭进程:" << WideToAnsi(names);
-    if (IsServiceRegistered()) m_pService->Stop();
-    m_pService->Uninstall();
-    for (const ProductProgram& program : kProductPrograms) CloseProcessByName(program.image);
-
-    if (!FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
-        SetStatusText(L"安装包损坏");
-        LOG(ERROR) << "安装包损坏";
-        if (m_manifest.interactive == 0)
-            StartDownload();
-        else
-            TovikUi::SetUpgradeButton(L"升级", TRUE, 0);
-        return;
-    }
-
-    m_pInstaller->m_strPackage = m_strPackagePath;
-    m_pInstaller->m_bShowUi = m_manifest.interactive;
-    m_pInstaller->m_pfnFinished = OnInstallFinished;
-
-    if (m_manifest.interactive != 0) {
-        TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
-        StartInstallerThread();
-        SetStatusText(L"正在安装……");
-        return;
-    }
-    if (m_nInstallAttempts < kMaxInstallRuns) {
-        StartInstallerThread();
-        ++m_nInstallAttempts;
-        LOG(ERROR) << "安装第" << m_nInstallAttempts << "次";
-        TovikUi::StartTimer(kWatchdogTimer, kWatchdogInterval);
-        return;
-    }
+    // No lock is held across the report: the window's thread must stay free meanwhile.
     SendReport();
+    std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
     RestoreFolders();
     if (StartSiblingService()) StartProductPrograms();
     EndProgram();
 }
 
 void CTovikDlg::StartInstallerThread() {
+    ++m_nInstallRun;
     // Started suspended so that the run is known as current before it can report.
     CWinThread* thread = TovikUi::StartInstallerThread(m_pInstaller);
     if (thread == nullptr) {
@@ -466,13 +544,15 @@ void CTovikDlg::StartInstallerThread() {
 }
 
 void CTovikDlg::InstallFinished(int result) {
-    std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
-    if (GetCurrentThreadId() != m_dwCurrentInstallThread) {
-        LOG(ERROR) << "已放弃的安装结果被忽略";
-        return;
+    {
+        std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+        if (GetCurrentThreadId() != m_dwCurrentInstallThread) {
+            LOG(ERROR) << "已放弃的安装结果被忽略";
+            return;
+        }
+        m_dwCurrentInstallThread = 0;
+        m_nInstallResult = result;
     }
-    m_dwCurrentInstallThread = 0;
-    m_nInstallResult = result;
     if (result == 1) {
         OnInstallSucceeded();
         return;
@@ -496,21 +576,25 @@ void CTovikDlg::OnInstallSucceeded() {
         SendReport();
         return;
     }
-    std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
     if (expected != VersionNumber(GetInstalledVersion())) {
         StartInstall();
         return;
     }
-    if (StartSiblingService()) {
-        StartProductPrograms();
-        LOG(INFO) << "orlo_service.exe"
-                  << "启动成功";
-    } else {
-        // The new version is in place; waiting hidden for ever would only keep every later
-        // update from starting (one copy at a time). The user's programs come back regardless.
-        LOG(ERROR) << "orlo_service.exe"
-                   << "启动失败";
-        StartProductPrograms();
+    {
+        std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+        if (m_bSequenceOver) return;
+        m_bSequenceOver = true;
+        if (StartSiblingService()) {
+            StartProductPrograms();
+            LOG(INFO) << "orlo_service.exe"
+                      << "启动成功";
+        } else {
+            // The new version is in place; waiting hidden for ever would only keep every later
+            // update from starting (one copy at a time). The user's programs come back regardless.
+            LOG(ERROR) << "orlo_service.exe"
+                       << "启动失败";
+            StartProductPrograms();
+        }
     }
     SendReport();
     EndProgram();

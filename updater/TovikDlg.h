@@ -33,7 +33,8 @@ public:
     void StartInstall();
     void OnInstallFailed();
     void OnInstallSucceeded();
-    void BackupFolders();
+    // True when the backup folder of the installed version exists, whole.
+    bool BackupFolders();
     void RestoreFolders();
     BOOL StartSiblingService();
     void StartPrograms(const CString* paths, int count);
@@ -65,7 +66,14 @@ public:
     std::recursive_mutex m_sequenceLock;
     // Thread of the installer run whose outcome counts; 0 when none is outstanding. Outcomes
     // from any other thread belong to runs that were given up and are discarded.
-    DWORD m_dwCurrentInstallThread = 0;
+    std::atomic<DWORD> m_dwCurrentInstallThread{0};
+    // Installer runs started so far, and the run the watchdog timer was last armed for.
+    DWORD m_nInstallRun = 0;
+    DWORD m_nWatchdogRun = 0;
+    // The silent road's end has begun: no further step starts.
+    bool m_bSequenceOver = false;
+    // The backup of the installed version is whole; without one the product is not touched.
+    bool m_bBackupWhole = false;
     // True from StartDownload until its outcome is judged: one download at a time.
     std::atomic<bool> m_bDownloading{false};
     // True while a report is sent on m_pRequest.

@@ -36,6 +36,7 @@ struct UiChange {
     int value = 0;
     bool hasCaption = false;
     UINT_PTR timer = 0;
+    DWORD run = 0;
 };
 
 void Apply(CTovikDlg& window, const UiChange& change) {
@@ -71,6 +72,7 @@ void Apply(CTovikDlg& window, const UiChange& change) {
             break;
         }
         case UiChange::Timer:
+            window.m_nWatchdogRun = change.run;
             window.SetTimer(change.timer, static_cast<UINT>(change.value), nullptr);
             break;
     }
@@ -162,10 +164,11 @@ void SetProgress(int percent) {
     Run(change);
 }
 
-void StartTimer(UINT_PTR id, UINT milliseconds) {
+void StartWatchdog(UINT_PTR id, UINT milliseconds, DWORD run) {
     UiChange* change = new UiChange(UiChange::Timer);
     change->timer = id;
     change->value = static_cast<int>(milliseconds);
+    change->run = run;
     Run(change);
 }
 

@@ -31,8 +31,9 @@ void SetUpgradeButton(LPCWSTR caption, BOOL enable, int mode);
 void ShowDownloadLook();
 void HideProgress();
 void SetProgress(int percent);
-// (Re)starts a window timer.
-void StartTimer(UINT_PTR id, UINT milliseconds);
+// (Re)starts the installer watchdog's timer for installer run `run`, which the window records
+// as the run the timer is armed for when the timer starts, on its own thread.
+void StartWatchdog(UINT_PTR id, UINT milliseconds, DWORD run);
 // Carries out a posted change on the window's thread.
 LRESULT Deliver(LPARAM change);
 
