@@ -2,6 +2,7 @@
 // failures, answers the close question and presses Esc. Driven with real clicks and keys;
 // pictures of every state are kept in the build tree's screenshots folder.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -50,6 +51,22 @@ protected:
         std::this_thread::sleep_for(500ms);
     }
     void ClickUpgrade() { world->ClickDialogUnits(window, kUpgradeX, kUpgradeY); }
+    // Opens the tray icon's menu and takes its item `index` (0 "关闭", 1 "显示升级窗口").
+    void TrayMenu(int index) {
+        ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 5s)) << world->Diagnosis();
+        world->ClickAt(trayX, trayY, 3);
+        std::this_thread::sleep_for(800ms);
+        std::vector<std::string> keys = {"xdotool", "key"};
+        for (int i = 0; i <= index; ++i) keys.push_back("Down");
+        keys.push_back("Return");
+        world->Run(keys);
+    }
+    // The close question, answered with Return (OK) or Escape (Cancel).
+    void AnswerCloseQuestion(const char* key) {
+        ClickExit();
+        ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
+        world->Key(world->VisibleWindows(kQuestionTitle).front(), key);
+    }
     void ClickExit() { world->ClickDialogUnits(window, kExitX, kExitY); }
     bool LogHas(const std::string& text, int times = 1) {
         return WaitUntil([&] { return Count(world->Log(), text) >= times; }, 20s);
@@ -80,6 +97,8 @@ TEST_F(Interactive, TrayClickShowsTheWindowReadyToUpgrade) {
     world->Build();
     StartInTray();
     OpenFromTray();
+    EXPECT_TRUE(WaitState(*world, kReadyToDownload));
+    EXPECT_EQ("", ReadLook(*world).status) << "the status line is empty at first";
     world->Screenshot("interactive-ready");
     int x = 0, y = 0;
     EXPECT_TRUE(WaitUntil([&] { return !world->TrayIconCentre(x, y); }, 5s)) << "the icon leaves the tray";
@@ -88,17 +107,42 @@ TEST_F(Interactive, TrayClickShowsTheWindowReadyToUpgrade) {
     EXPECT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
 }
 
+// The tray menu's "显示升级窗口" opens the window as a click on the icon does.
+TEST_F(Interactive, TrayMenuShowsTheWindow) {
+    world->Build();
+    StartInTray();
+    TrayMenu(1);
+    ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s)) << world->Diagnosis();
+    EXPECT_TRUE(WaitState(*world, kReadyToDownload));
+    int x = 0, y = 0;
+    EXPECT_TRUE(WaitUntil([&] { return !world->TrayIconCentre(x, y); }, 5s)) << "the icon leaves the tray";
+}
+
+// A notification area that restarts (a desktop's panel does) gets the updater's icon back.
+TEST_F(Interactive, IconReturnsWhenTheNotificationAreaRestarts) {
+    world->Build();
+    StartInTray();
+    world->RestartTray();
+    EXPECT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s))
+        << "no icon in the new notification area" << world->Diagnosis();
+    OpenFromTray();
+    EXPECT_TRUE(WaitState(*world, kReadyToDownload));
+}
+
 // With a matching package on disk the window offers "安装" and the click runs the installer
 // with its own window, without any download.
 TEST_F(Interactive, PackageOnDiskInstallsWithoutDownload) {
     world->Build({"--predownload"});
     StartInTray();
     OpenFromTray();
+    EXPECT_TRUE(WaitState(*world, kReadyToInstall));
     world->Screenshot("interactive-ready-to-install");
     ClickUpgrade();
     ASSERT_TRUE(world->WaitWindow(kInstallerTitle, true, 20s)) << world->Log();
+    EXPECT_TRUE(WaitState(*world, kInstalling));
     world->Screenshot("interactive-installing");
     ASSERT_TRUE(LogHas("升级完成")) << world->Log();
+    EXPECT_TRUE(WaitState(*world, kFinished));
     std::this_thread::sleep_for(500ms);
     world->Screenshot("interactive-finished");
     EXPECT_EQ(0, world->RequestCount(kPackageGet));
@@ -119,7 +163,9 @@ TEST_F(Interactive, InstallerThatCannotStartIsAFailedRun) {
     ClickUpgrade();
     const char* sequence = "安装之前tovik.exe自动关闭进程";
     ASSERT_TRUE(LogHas(sequence)) << world->Log();
+    EXPECT_TRUE(WaitState(*world, kInstallFailed));
     std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(Shows(ReadLook(*world), kInstallFailed)) << "and stays so: " << Describe(ReadLook(*world));
     world->Screenshot("interactive-installation-failed");
     // The button offers the installation again: a second click runs the sequence again.
     EXPECT_TRUE(ClickUntil(
@@ -141,11 +187,23 @@ TEST_F(Interactive, UpgradeDownloadsWithProgressAndInstalls) {
     OpenFromTray();
     ClickUpgrade();
     ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitState(*world, kDownloading));
+    // The percentage tells the bar's position, and both move on.
+    Look look;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            look = ReadLook(*world);
+            return look.progressShown && look.position > 0 &&
+                   look.percent == std::to_string(look.position) + "%";
+        },
+        20s))
+        << Describe(look);
     world->Screenshot("interactive-downloading");
     ASSERT_TRUE(world->WaitWindow(kInstallerTitle, true, 60s)) << world->Log();
+    EXPECT_TRUE(WaitState(*world, kInstalling));
     world->Screenshot("interactive-installer-window");
     ASSERT_TRUE(LogHas("升级完成")) << world->Log();
+    EXPECT_TRUE(WaitState(*world, kFinished));
     std::this_thread::sleep_for(500ms);
     world->Screenshot("interactive-upgrade-finished");
     EXPECT_EQ("2.0.0.1", world->InstalledVersion());
@@ -164,6 +222,7 @@ struct FailedDownload {
     const char* packageMode;
     bool updateFolder;
     const char* status;
+    State state;
 };
 
 // Rows print as their names in test listings.
@@ -192,6 +251,7 @@ TEST_P(DownloadFailure, ShowsWhyAndOffersTheButtonAgain) {
 
     world->ClickDialogUnits(window, kUpgradeX, kUpgradeY);
     ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), row.status) == 1; }, 30s)) << world->Log();
+    EXPECT_TRUE(WaitState(*world, row.state));
     EXPECT_NE(std::string::npos, world->Log().find(std::string("ERROR:TovikDlg(")));
     EXPECT_TRUE(WaitUntil([&] { return world->RequestCount(kReportGet) == 1; }, 10s));
     std::this_thread::sleep_for(500ms);
@@ -205,12 +265,12 @@ TEST_P(DownloadFailure, ShowsWhyAndOffersTheButtonAgain) {
     EXPECT_EQ("1.0.0.1", world->InstalledVersion());
 }
 
-INSTANTIATE_TEST_SUITE_P(Interactive, DownloadFailure,
-                         testing::Values(FailedDownload{"NotFound", "404", true,
-                                                        "安装包下载不完整,新重新下载"},
-                                         FailedDownload{"NoLength", "nolength", true, "请检查网络链接"},
-                                         FailedDownload{"NoUpdateFolder", "ok", false, "请检查网络链接"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Interactive, DownloadFailure,
+    testing::Values(FailedDownload{"NotFound", "404", true, "安装包下载不完整,新重新下载", kDigestWrong},
+                    FailedDownload{"NoLength", "nolength", true, "请检查网络链接", kDownloadNotComplete},
+                    FailedDownload{"NoUpdateFolder", "ok", false, "请检查网络链接", kDownloadNotComplete}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage) {
     world->Build();
@@ -294,6 +354,200 @@ TEST_F(Interactive, TrayMenuCloseEndsTheProgramDuringADownload) {
     EXPECT_EQ(0, end.code);
     EXPECT_FALSE(world->WindowShown(kQuestionTitle));
     EXPECT_EQ(0, Count(world->Log(), "请检查网络链接")) << "the ended download reports to nobody";
+}
+
+// With the package on disk and the product running: "安装" checks the package at install
+// time. A package broken since the window offered it stops the road after the product was
+// stopped; one whose installer fails offers "安装" again.
+struct InstallRoad {
+    const char* name;
+    const char* behaviour;
+    bool breakPackage;  // the package on disk is damaged after the window opened
+    State state;
+    const char* logged;
+};
+
+void PrintTo(const InstallRoad& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class InstallFailure : public UpdaterTableTest<InstallRoad> {};
+
+TEST_P(InstallFailure, ShowsItsStateAndLeavesTheProductStopped) {
+    const InstallRoad& row = GetParam();
+    world->Build({"--predownload", "--behaviour", row.behaviour});
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    int x = 0, y = 0;
+    ASSERT_TRUE(world->WaitTrayIcon(x, y, 20s)) << world->Diagnosis();
+    world->ClickAt(x, y);
+    ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s));
+    std::string window = world->VisibleWindows(kWindowTitle).front();
+    ASSERT_TRUE(WaitState(*world, kReadyToInstall));
+    if (row.breakPackage) std::ofstream(world->Install() + "/update/orlo.exe", std::ios::app) << "damage";
+
+    world->ClickDialogUnits(window, kUpgradeX, kUpgradeY);
+    ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), row.logged) == 1; }, 60s)) << world->Log();
+    EXPECT_TRUE(WaitState(*world, row.state));
+    world->Screenshot(std::string("interactive-install-") + row.name);
+    EXPECT_FALSE(world->ServiceRunning());
+    EXPECT_EQ(0, Count(world->Log(), "升级完成"));
+    for (const char* program : {"orlo_manager.exe", "zuro_dovuzavez.exe", "orlo_client.exe"})
+        EXPECT_TRUE(world->ProcessesNamed(program).empty()) << program << " stays closed";
+    EXPECT_EQ("1.0.0.1", world->InstalledVersion());
+    EXPECT_EQ(0, world->RequestCount(kPackageGet));
+    EXPECT_FALSE(world->WaitTovik(0ms).exited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interactive, InstallFailure,
+    testing::Values(InstallRoad{"PackageBroken", "ok", true, kPackageBroken, "安装包损坏"},
+                    InstallRoad{"InstallerFails", "fail", false, kInstallFailed, "安装失败"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A complete download whose digest differs leaves the package on disk; OK on the close question
+// keeps it (only a download that ended short is deleted).
+TEST_F(Interactive, CloseQuestionOkAfterACompleteDownloadKeepsThePackage) {
+    world->Build({"--hash", "0123456789abcdef0123456789abcdef"});
+    StartInTray();
+    OpenFromTray();
+    ClickUpgrade();
+    ASSERT_TRUE(WaitState(*world, kDigestWrong)) << world->Log();
+    std::string package = world->Install() + "/update/orlo.exe";
+    ASSERT_EQ(ReadFile(world->Dir() + "/package/veltro.exe"), ReadFile(package));
+    AnswerCloseQuestion("Return");
+    Exit end = world->WaitTovik(15s);
+    ASSERT_TRUE(end.exited) << world->Diagnosis();
+    EXPECT_EQ(0, end.code);
+    EXPECT_EQ(ReadFile(world->Dir() + "/package/veltro.exe"), ReadFile(package)) << "the package stays";
+}
+
+// The window's end while a report waits for an answer that never comes: the icon goes at once and
+// the program ends within 5 s, however the window ends.
+struct WindowEnd {
+    const char* name;
+    int way;  // 0 Esc, 1 OK on the close question, 2 the tray menu's "关闭"
+};
+
+void PrintTo(const WindowEnd& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class StalledReport : public UpdaterTableTest<WindowEnd> {};
+
+TEST_P(StalledReport, WindowEndEndsTheProgramWithinFiveSeconds) {
+    const WindowEnd& row = GetParam();
+    world->Build();
+    world->StartDisplay();
+    world->StartService();
+    world->SetPackageMode("404");
+    world->SetReportMode("stall");
+    world->StartTovik();
+    int x = 0, y = 0;
+    ASSERT_TRUE(world->WaitTrayIcon(x, y, 20s)) << world->Diagnosis();
+    world->ClickAt(x, y);
+    ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s));
+    std::string window = world->VisibleWindows(kWindowTitle).front();
+    std::this_thread::sleep_for(500ms);
+    world->ClickDialogUnits(window, kUpgradeX, kUpgradeY);
+    // The download's failure is shown and its report waits for its answer.
+    ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kReportGet) == 1; }, 20s)) << world->Log();
+    ASSERT_TRUE(WaitState(*world, kDigestWrong));
+
+    auto asked = Clock::now();
+    if (row.way == 0) {
+        world->ClickDialogUnits(window, 100, 120);
+        world->Key(window, "Escape");
+        asked = Clock::now();
+    } else {
+        world->ClickDialogUnits(window, kExitX, kExitY);
+        ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
+        std::string question = world->VisibleWindows(kQuestionTitle).front();
+        if (row.way == 2) {
+            world->Key(question, "Escape");
+            ASSERT_TRUE(world->WaitTrayIcon(x, y, 5s)) << world->Diagnosis();
+            world->ClickAt(x, y, 3);
+            std::this_thread::sleep_for(800ms);
+            world->Run({"xdotool", "key", "Down", "Return"});
+        } else {
+            world->Key(question, "Return");
+        }
+        asked = Clock::now();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !world->TrayIconCentre(x, y); }, 1s)) << "the icon goes at once";
+    Exit end =
+        world->WaitTovik(std::chrono::duration_cast<std::chrono::milliseconds>(asked + 5s - Clock::now()));
+    ASSERT_TRUE(end.exited) << "still running 5 s after the window's end" << world->Diagnosis();
+    EXPECT_FALSE(end.signalled) << "signal " << end.code;
+    EXPECT_EQ(0, end.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interactive, StalledReport,
+                         testing::Values(WindowEnd{"Esc", 0}, WindowEnd{"CloseQuestionOk", 1},
+                                         WindowEnd{"TrayMenuClose", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window, reopened from the tray while the package downloads, offers "升级" again; a click
+// while the finished package is being checked and installed (closing a program that does not
+// close takes 5 s) must not start a second download over it.
+TEST_F(Interactive, ClickWhileThePackageIsHandedOnDoesNotDownloadAgain) {
+    world->Build();
+    std::ofstream(world->Install() + "/bin/orlo_client.behaviour") << "ignore-close\n";
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->SetPackageMode("slow&piece=65536&delay=800");
+    world->StartTovik();
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
+    OpenFromTray();
+    ClickUpgrade();
+    ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
+    AnswerCloseQuestion("Escape");
+    ASSERT_TRUE(world->WaitWindow(kWindowTitle, false, 5s));
+    OpenFromTray();
+    ASSERT_TRUE(WaitState(*world, kReadyToDownload)) << "reopened while downloading";
+
+    // The download is done and the sequence closes the programs: the hand-off.
+    ASSERT_TRUE(LogHas("安装之前tovik.exe自动关闭进程")) << world->Log();
+    ClickUpgrade();
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(ReadLook(*world).enabled) << "the click is refused: " << Describe(ReadLook(*world));
+    ASSERT_TRUE(LogHas("升级完成")) << world->Log();
+    EXPECT_TRUE(WaitState(*world, kFinished));
+    EXPECT_EQ(1, world->RequestCount(kPackageGet)) << "no second download";
+    EXPECT_EQ(0, Count(world->Log(), "安装包损坏"));
+    EXPECT_EQ("2.0.0.1", world->InstalledVersion());
+    EXPECT_EQ(ReadFile(world->Dir() + "/package/veltro.exe"),
+              ReadFile(world->Install() + "/update/orlo.exe"));
+}
+
+// Without room for a whole backup the update does not touch the product, and the window says so.
+TEST_F(Interactive, BackupThatCannotBeWholeOffersNoUpdate) {
+    world->Build();
+    std::string backup = world->Install() + "/backup";
+    fs::create_directories(backup);
+    ASSERT_EQ(0, world->Run({"mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", backup}));
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    StartInTray();
+    OpenFromTray();
+    Look look;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            look = ReadLook(*world);
+            return look.shown && look.status == "无法备份当前版本,升级已取消" && look.button == "升级" &&
+                   !look.enabled;
+        },
+        10s))
+        << Describe(look);
+    world->Screenshot("interactive-no-backup");
+    EXPECT_EQ(1, world->RequestCount(kReportGet));
+    EXPECT_TRUE(world->ServiceRunning());
+    EXPECT_TRUE(fs::is_empty(backup)) << "no part of a backup is left";
+    world->Run({"umount", backup});
 }
 
 }  // namespace

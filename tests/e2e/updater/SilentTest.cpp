@@ -22,7 +22,7 @@ struct SilentRoad {
     bool restore;  // the backup is copied back
     const char* finalVersion;
     int limitSeconds;
-    const char* folder = "Orlo Client";  // of the installation, under C:\Program Files
+    std::vector<std::string> extra = {};  // further options of the world
 };
 
 // Rows print as their names in test listings.
@@ -34,8 +34,8 @@ class SilentUpdate : public UpdaterTableTest<SilentRoad> {};
 
 TEST_P(SilentUpdate, RunsToItsEnd) {
     const SilentRoad& road = GetParam();
-    std::vector<std::string> options = {"--mode",       "force",    "--behaviour",
-                                        road.behaviour, "--folder", road.folder};
+    std::vector<std::string> options = {"--mode", "force", "--behaviour", road.behaviour};
+    options.insert(options.end(), road.extra.begin(), road.extra.end());
     if (road.wrongDigest) options.insert(options.end(), {"--hash", "0123456789abcdef0123456789abcdef"});
     world->Build(options);
     world->StartDisplay();
@@ -87,8 +87,17 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Silent, SilentUpdate,
     testing::Values(SilentRoad{"GoodRoad", "ok", false, 1, 1, false, "2.0.0.1", 120},
-                    SilentRoad{"GoodRoadUnderChineseFolder", "ok", false, 1, 1, false, "2.0.0.1", 120,
-                               "Orlo 客户端"},
+                    SilentRoad{"GoodRoadUnderChineseFolder",
+                               "ok",
+                               false,
+                               1,
+                               1,
+                               false,
+                               "2.0.0.1",
+                               120,
+                               {"--folder", "Orlo 客户端"}},
+                    SilentRoad{
+                        "PackageAlreadyOnDisk", "ok", false, 0, 1, false, "2.0.0.1", 120, {"--predownload"}},
                     SilentRoad{"DigestNeverMatches", "ok", true, 4, 0, false, "1.0.0.1", 120},
                     SilentRoad{"InstallerFailsThreeTimes", "fail", false, 1, 3, true, "1.0.0.1", 180},
                     SilentRoad{"InstallerLeavesOldVersion", "oldversion", false, 1, 3, true, "1.0.0.1", 180}),
@@ -129,6 +138,124 @@ TEST_F(UpdaterTest, SilentBackupIsMadeOncePerVersion) {
     world->StartTovik();
     ASSERT_TRUE(world->WaitTovik(120s).exited);
     EXPECT_FALSE(Exists(backup + "/bin")) << "an existing backup folder is not filled again";
+}
+
+// A backup that cannot be made whole (its file system is too small for the programs) leaves the
+// product as it is: no service stopped, no program closed, no installer run; an ERROR record,
+// the report and the end. A copy cut short never passes for a backup, so a later run with room
+// makes a whole one.
+TEST_F(UpdaterTest, SilentBackupThatCannotBeWholeLeavesTheProductAlone) {
+    world->Build({"--mode", "force", "--behaviour", "fail"});
+    std::string backup = world->Install() + "/backup";
+    fs::create_directories(backup);
+    ASSERT_EQ(0, world->Run({"mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", backup}));
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    auto manager = world->ProcessesNamed("orlo_manager.exe");
+    world->StartTovik();
+    Exit end = world->WaitTovik(60s);
+    std::string log = world->Log();
+    ASSERT_TRUE(end.exited) << log;
+    EXPECT_FALSE(end.signalled);
+    EXPECT_EQ(0, end.code);
+    EXPECT_NE(std::string::npos, log.find("ERROR:TovikDlg(")) << log;
+    EXPECT_EQ(1, Count(log, "备份目录失败,不能升级")) << log;
+    EXPECT_EQ(0, Count(log, "安装之前tovik.exe自动关闭进程")) << log;
+    EXPECT_TRUE(InstallerRuns(*world).empty());
+    EXPECT_EQ(0, world->RequestCount(kPackageGet));
+    EXPECT_EQ(1, world->RequestCount(kReportGet));
+    EXPECT_TRUE(world->ServiceRunning());
+    EXPECT_EQ(manager, world->ProcessesNamed("orlo_manager.exe")) << "the programs were not closed";
+    EXPECT_TRUE(fs::is_empty(backup)) << "no part of a backup is left";
+    EXPECT_EQ("contacts of version 1.0.0.1\n", ReadFile(world->Install() + "/db/orlo.db"));
+
+    // With room, the next start makes the whole backup.
+    ASSERT_EQ(0, world->Run({"umount", backup}));
+    world->StartTovik();
+    ASSERT_TRUE(world->WaitTovik(180s).exited);
+    EXPECT_EQ(ReadFile(world->Install() + "/license/license.txt"),
+              ReadFile(backup + "/OrloClient_1001/license/license.txt"));
+    EXPECT_TRUE(Exists(backup + "/OrloClient_1001/bin/orlo_manager.exe"));
+}
+
+// A package the system cannot start reports no outcome: the updater has made its run and waits
+// for its watchdog, with the product stopped.
+TEST_F(UpdaterTest, SilentInstallerThatCannotStartWaitsForTheWatchdog) {
+    world->Build({"--mode", "force", "--predownload", "--not-a-program"});
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "安装第1次") == 1; }, 20s)) << world->Log();
+    EXPECT_FALSE(world->WaitTovik(5s).exited);
+    std::string log = world->Log();
+    EXPECT_EQ(0, Count(log, "正在安装……")) << log;
+    EXPECT_EQ(0, Count(log, "安装失败")) << log;
+    EXPECT_EQ(0, Count(log, "安装第2次")) << log;
+    EXPECT_FALSE(world->ServiceRunning());
+    EXPECT_TRUE(world->ProcessesNamed("orlo_manager.exe").empty());
+    EXPECT_TRUE(world->Requests().empty());
+}
+
+// The new version is in place but the service does not start: the updater says so, starts the
+// programs all the same, reports and ends rather than waiting hidden for ever.
+TEST_F(UpdaterTest, SilentServiceThatDoesNotStartAfterTheUpdate) {
+    world->Build({"--mode", "force", "--behaviour", "slow"});
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    // The service program goes while the installer runs, so the service cannot be registered.
+    ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在安装……") == 1; }, 30s)) << world->Log();
+    fs::remove(world->Install() + "/bin/orlo_service.exe");
+    Exit end = world->WaitTovik(120s);
+    std::string log = world->Log();
+    ASSERT_TRUE(end.exited) << log;
+    EXPECT_EQ(0, end.code);
+    EXPECT_EQ("2.0.0.1", world->InstalledVersion());
+    EXPECT_EQ(1, Count(log, "orlo_service.exe启动失败")) << log;
+    EXPECT_EQ(0, Count(log, "orlo_service.exe启动成功")) << log;
+    EXPECT_FALSE(world->ServiceRunning());
+    EXPECT_EQ(1u, world->ProcessesNamed("orlo_manager.exe").size());
+    EXPECT_EQ(1, world->RequestCount(kReportGet));
+}
+
+// Three failed runs that changed the installed version: there is no backup folder of the version
+// installed now, so nothing is restored, the failed installation's files stay, and the product
+// is started again.
+TEST_F(UpdaterTest, SilentRestoreWithoutABackupFolderRestoresNothing) {
+    world->Build({"--mode", "force", "--behaviour", "fail-newversion"});
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    Exit end = world->WaitTovik(120s);
+    std::string log = world->Log();
+    ASSERT_TRUE(end.exited) << log;
+    EXPECT_EQ(0, end.code);
+    EXPECT_EQ(3u, InstallerRuns(*world).size());
+    EXPECT_EQ(1, Count(log, "还原目录...")) << log;
+    EXPECT_EQ("half-written by a failed installation\n", ReadFile(world->Install() + "/db/orlo.db"));
+    EXPECT_TRUE(WaitUntil([&] { return world->ServiceRunning(); }, 10s));
+    EXPECT_EQ(1u, world->ProcessesNamed("orlo_manager.exe").size());
+}
+
+// A program that already runs when the update starts the programs again is not started twice.
+TEST_F(UpdaterTest, SilentUpdateDoesNotStartARunningProgramTwice) {
+    world->Build({"--mode", "force", "--behaviour", "slow"});
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    // The programs are closed before the installer runs; one comes back while it installs.
+    ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在安装……") == 1; }, 30s)) << world->Log();
+    pid_t client = world->StartProgram({world->Install() + "/bin/orlo_client.exe"});
+    Exit end = world->WaitTovik(120s);
+    ASSERT_TRUE(end.exited) << world->Log();
+    EXPECT_EQ(0, end.code);
+    EXPECT_EQ(std::vector<pid_t>{client}, world->ProcessesNamed("orlo_client.exe"));
+    EXPECT_EQ(1u, world->ProcessesNamed("zuro_dovuzavez.exe").size());
 }
 
 }  // namespace

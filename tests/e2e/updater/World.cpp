@@ -312,14 +312,27 @@ void World::StartDisplay() {
         }
     }
     if (!ready) throw std::runtime_error("Xvfb did not start on " + m_display);
+    StartTray();
+}
+
+void World::StartTray() {
     // The notification area the updater's icon lives in, at the bottom right of the screen.
-    Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
-           "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent", "false", "--tint",
-           "0xd0d0d0", "--expand", "false"},
-          m_dir + "/trayer.out");
+    m_tray = Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
+                    "32", "--SetDockType", "true", "--SetPartialStrut", "false", "--transparent", "false",
+                    "--tint", "0xd0d0d0", "--expand", "false"},
+                   m_dir + "/trayer.out");
     std::string out;
     if (!WaitUntil([&] { return Run({"xdotool", "search", "--class", "trayer"}, &out) == 0; }, 10s))
         throw std::runtime_error("trayer did not start on " + m_display + Diagnosis());
+}
+
+void World::RestartTray() {
+    kill(m_tray, SIGKILL);
+    waitpid(m_tray, nullptr, 0);
+    m_started.erase(std::remove(m_started.begin(), m_started.end(), m_tray), m_started.end());
+    std::string out;
+    WaitUntil([&] { return Run({"xdotool", "search", "--class", "trayer"}, &out) != 0; }, 5s);
+    StartTray();
 }
 
 void World::StartService() {
@@ -335,6 +348,18 @@ void World::SetPackageMode(const std::string& mode) {
     std::string out;
     if (Run({"curl", "-sf", "http://127.0.0.1:80/_testbed/package?mode=" + mode}, &out) != 0)
         throw std::runtime_error("package mode " + mode + " refused: " + out);
+}
+
+void World::SetReportMode(const std::string& mode) {
+    std::string out;
+    if (Run({"curl", "-sf", "http://127.0.0.1:80/_testbed/report?mode=" + mode}, &out) != 0)
+        throw std::runtime_error("report mode " + mode + " refused: " + out);
+}
+
+std::vector<support::SpyWindow> World::UpdaterWindows() {
+    std::string out;
+    Run({support::SpyCommand(), "--name", "tovik.exe"}, &out);
+    return support::ParseSpy(out);
 }
 
 std::vector<std::string> World::Requests() {

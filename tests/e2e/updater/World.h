@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Spy.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -52,9 +54,13 @@ public:
     void StartProduct();
     // Xvfb with a notification area (trayer) at the bottom right.
     void StartDisplay();
+    // Ends the notification area and starts a new one, as a desktop's panel restarts.
+    void RestartTray();
     // demo_service on 127.0.0.1:80 serving the world's package.
     void StartService();
     void SetPackageMode(const std::string& mode);
+    // "stall": the report address holds its replies; "ok": it answers again.
+    void SetReportMode(const std::string& mode);
     // "GET <target>" lines recorded by the service, in order.
     std::vector<std::string> Requests();
     int RequestCount(const std::string& line);
@@ -99,6 +105,8 @@ public:
     bool TrayIconCentre(int& x, int& y);
     // Polls TrayIconCentre until it finds the icon or the time is up.
     bool WaitTrayIcon(int& x, int& y, std::chrono::milliseconds limit);
+    // The updater's windows and controls as the platform shows them to other programs (spy).
+    std::vector<support::SpyWindow> UpdaterWindows();
     // Whether the updater shows a balloon: a visible tool-tip window of tovik.exe.
     bool BalloonShown();
     // Saves a picture of the screen as <build>/tests/e2e/updater/screenshots/<name>.png.
@@ -110,6 +118,7 @@ public:
     std::string Diagnosis();
 
 private:
+    void StartTray();
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& output, bool track = true,
                 bool closedStderr = false);
     void EndAll();
@@ -120,6 +129,7 @@ private:
     int m_displayClaim = -1;  // flock on the display number, held while the world lives
     std::vector<pid_t> m_started;
     pid_t m_tovik = -1;
+    pid_t m_tray = -1;
     Exit m_tovikExit;
 };
 
