@@ -550,5 +550,30 @@ TEST_F(Interactive, BackupThatCannotBeWholeOffersNoUpdate) {
     world->Run({"umount", backup});
 }
 
+// The installer's thread cannot be made (the process may map no further memory for its stack):
+// the run fails at once and the window keeps "安装取消" with "安装" offered again.
+TEST_F(Interactive, InstallerThreadThatCannotStartKeepsItsFailure) {
+    world->Build({"--predownload"});
+    world->StartDisplay();
+    world->StartService();
+    pid_t tovik = world->StartTovik();
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
+    OpenFromTray();
+    ASSERT_TRUE(WaitState(*world, kReadyToInstall));
+    std::string status = ReadFile("/proc/" + std::to_string(tovik) + "/status");
+    size_t at = status.find("VmSize:");
+    ASSERT_NE(std::string::npos, at);
+    long long kib = std::atoll(status.c_str() + at + 7);
+    // Room for a few allocations, none for a thread's stack of several megabytes.
+    std::string limit = std::to_string((kib + 2048) * 1024);
+    ASSERT_EQ(0, world->Run({"prlimit", "--pid", std::to_string(tovik), "--as=" + limit + ":" + limit}));
+    ClickUpgrade();
+    EXPECT_TRUE(WaitState(*world, kInstallFailed));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(Shows(ReadLook(*world), kInstallFailed)) << "and stays so: " << Describe(ReadLook(*world));
+    world->Run({"prlimit", "--pid", std::to_string(tovik), "--as=unlimited:unlimited"});
+    EXPECT_FALSE(Exists(world->Install() + "/update/installer-runs.txt")) << "no installer ran";
+}
+
 }  // namespace
 }  // namespace e2e
