@@ -424,10 +424,10 @@ void CTovikDlg::SendReport() {
         m_bRequestBusy = false;
         return;
     }
+    // Like every handle of the updater, its handle lives until the process ends.
     CHttpRequest request;
     request.Init();
     request.Request(kReportUrl, reply);
-    request.Cleanup();
 }
 
 // ---- Installation sequence ----
