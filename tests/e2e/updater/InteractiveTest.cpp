@@ -575,5 +575,21 @@ TEST_F(Interactive, InstallerThreadThatCannotStartKeepsItsFailure) {
     EXPECT_FALSE(Exists(world->Install() + "/update/installer-runs.txt")) << "no installer ran";
 }
 
+// A download that stops coming gives up after 60 s without a byte: the download is not
+// complete, and the window says so and offers the button again.
+TEST_F(Interactive, StalledDownloadEndsAsNotComplete) {
+    world->Build();
+    StartInTray();
+    world->SetPackageMode("stall");
+    OpenFromTray();
+    ClickUpgrade();
+    ASSERT_TRUE(WaitState(*world, kDownloading));
+    auto started = Clock::now();
+    EXPECT_TRUE(WaitState(*world, kDownloadNotComplete, 90s)) << world->Log();
+    EXPECT_GE(Clock::now() - started, 55s);
+    EXPECT_TRUE(WaitUntil([&] { return world->RequestCount(kReportGet) == 1; }, 10s));
+    EXPECT_TRUE(LogHas("请检查网络链接"));
+}
+
 }  // namespace
 }  // namespace e2e
