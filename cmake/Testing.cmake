@@ -23,8 +23,9 @@ function(add_gtest name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
   # A whole program under test, its X server and the product it drives need more than one core
-  # to keep the timing a user would see; CTest then runs fewer of them side by side.
-  if(T_LABEL STREQUAL "e2e")
+  # to keep the timing a user would see; CTest then runs fewer of them side by side. A test that
+  # mostly waits may say it needs less.
+  if(T_LABEL STREQUAL "e2e" AND NOT "PROCESSORS" IN_LIST T_PROPERTIES)
     list(APPEND T_PROPERTIES PROCESSORS 2)
   endif()
   gtest_discover_tests(${name}
