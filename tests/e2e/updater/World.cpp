@@ -112,7 +112,10 @@ bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds lim
 }
 
 World::World(const std::string& name) {
-    m_dir = std::string(TEST_BINARY_DIR) + "/worlds/" + name;
+    // A test runs again under other locales, at the same time: each run has a world of its own.
+    const char* locale = getenv("LC_ALL");
+    m_dir = std::string(TEST_BINARY_DIR) + "/worlds/" + name +
+            (locale != nullptr ? std::string(".") + locale : "");
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
 }
@@ -149,8 +152,9 @@ std::map<std::string, std::string> World::Environment() const {
     env["HOME"] = m_dir + "/home";
     env["XDG_CONFIG_HOME"] = m_dir + "/home/.config";
     env["PATH"] = m_dir + "/tools:" + env["PATH"];
+    // The world's programs run under the test's locale (CTest runs some tests again under others).
     env["LANG"] = "C.UTF-8";
-    env["LC_ALL"] = "C.UTF-8";
+    if (getenv("LC_ALL") == nullptr) env["LC_ALL"] = "C.UTF-8";
     env.erase("DBUS_SESSION_BUS_ADDRESS");
     env.erase("SESSION_MANAGER");
     if (!m_display.empty())
