@@ -59,7 +59,7 @@ TEST_F(UpdaterTest, SilentWatchdogTickOfAReportedRunSparesTheNextRun) {
 
     Exit end = world->WaitTovik(120s);
     std::string log = world->Log();
-    ASSERT_TRUE(end.exited) << log;
+    ASSERT_TRUE(end.exited) << world->Diagnosis();
     EXPECT_EQ(0, end.code);
     EXPECT_EQ("2.0.0.1", world->InstalledVersion());
     EXPECT_EQ(2u, InstallerRuns(*world).size()) << log;
