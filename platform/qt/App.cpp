@@ -34,8 +34,9 @@ struct PostedEvent : QEvent {
         static int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    PostedEvent(const MSG& m) : QEvent(type()), msg(m) {}
+    PostedEvent(const MSG& m, bool cursorLater) : QEvent(type()), msg(m), stampCursor(cursorLater) {}
     MSG msg;
+    bool stampCursor;  // posted from another thread: the cursor's place is taken when handed out
 };
 
 class Dispatcher : public QObject {
@@ -43,6 +44,7 @@ public:
     bool event(QEvent* e) override {
         if (e->type() == PostedEvent::type()) {
             MSG m = static_cast<PostedEvent*>(e)->msg;
+            if (static_cast<PostedEvent*>(e)->stampCursor) GetCursorPos(&m.pt);
             if (m.hwnd && !Find(m.hwnd)) return true;  // the window is gone
             if (m.message == WM_TIMER && !TimerMessageLive(m.hwnd, m.wParam)) return true;
             DeliverInput(m);
@@ -106,8 +108,11 @@ void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     m.wParam = wp;
     m.lParam = lp;
     m.time = GetTickCount();
-    GetCursorPos(&m.pt);
-    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
+    // Posting never waits for the user-interface thread, as on the platform: a thread that
+    // posts may hold what that thread waits for. Only there is the cursor read at once.
+    bool onUi = OnUiThread();
+    if (onUi) GetCursorPos(&m.pt);
+    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, !onUi));
 }
 
 bool QuitPending() {

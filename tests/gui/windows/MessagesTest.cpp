@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "Driver.h"
 #include "res/resource.h"
@@ -37,6 +38,24 @@ TEST(Messages, PostedMessagesKeepTheirOrder) {
         for (int i = 0; i < 200; ++i) EXPECT_EQ(posted[size_t(i)], i);
         EXPECT_FALSE(::PostMessage(reinterpret_cast<HWND>(0x7777), WM_NULL, 0, 0));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    });
+}
+
+// Posting returns at once while the user-interface thread is busy: a worker that posts may hold
+// what that thread waits for.
+TEST(Messages, PostFromWorkerDoesNotWaitForABusyUiThread) {
+    CControlsDlg dlg;
+    RunWithScript(dlg, [](CDialog& d) {
+        HWND hwnd = d.m_hWnd;
+        std::thread busy([hwnd] { ::SendMessage(hwnd, WM_TEST_SEND, 1, 0); });  // 150 ms on the UI thread
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        auto start = Clock::now();
+        EXPECT_TRUE(::PostMessage(hwnd, WM_TEST_POSTED, 7, 0));
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        busy.join();
+        EXPECT_LT(took, 50) << "the post waited for the user-interface thread";
+        ::SendMessage(hwnd, WM_NULL, 0, 0);
+        EXPECT_EQ(static_cast<CControlsDlg&>(d).m_posted, std::vector<int>{7});
     });
 }
 
