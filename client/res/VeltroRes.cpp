@@ -66,7 +66,8 @@ const ResDialogItem kVeltroItems[] = {
     {WC_BUTTONW, L"", IDC_BTN_LOGINLOGOUT, kPush, 0, 533, 14, 41, 14},
     {WC_BUTTONW, L"", IDC_BTN_REGISTER, kPush, 0, 580, 14, 41, 14},
     {WC_BUTTONW, L"", IDC_BTN_CHAT, kPush, 0, 46, 448, 49, 14},
-    {WC_STATICW, L"", IDC_ST_ACCOUNT, kChild | SS_LEFT, 0, 453, 17, 66, 13},
+    // The account is shown as typed: an "&" in it is a letter, not a mnemonic prefix.
+    {WC_STATICW, L"", IDC_ST_ACCOUNT, kChild | SS_LEFT | SS_NOPREFIX, 0, 453, 17, 66, 13},
     {WC_STATICW, L"在线咨询：", IDC_ST_CHAT, kChild | SS_LEFT, 0, 6, 450, 66, 13},
 };
 

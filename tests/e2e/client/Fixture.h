@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ClientWorld.h"
+#include "Spy.h"
 
 namespace e2e {
 
@@ -66,6 +67,21 @@ protected:
         world->Key("ctrl+a");
         world->Key("BackSpace");
         if (!text.empty()) world->Type(text);
+    }
+
+    // The program's windows as another process reads them.
+    std::vector<support::SpyWindow> Windows() {
+        return support::Spy({"--pid", std::to_string(world->VeltroPid())});
+    }
+    std::string TextOf(int id) {
+        auto windows = Windows();
+        const support::SpyWindow* w = support::FindId(windows, id);
+        return w ? w->text : "<no control " + std::to_string(id) + ">";
+    }
+    bool VisibleOf(int id) {
+        auto windows = Windows();
+        const support::SpyWindow* w = support::FindId(windows, id);
+        return w && w->visible;
     }
 
     std::unique_ptr<ClientWorld> world;
