@@ -25,6 +25,31 @@ CString ConfigPath() {
     return folder.Left(slash + 1) + L"config.ini";
 }
 
+// config.ini holds a password-equivalent digest: when it does not exist yet it is made
+// readable and writable by its owner only, before anything is written into it. An existing
+// file keeps its owner and its access. False when there is no file and none could be made.
+bool PrepareConfigFile(const CString& path) {
+    DWORD sid[SECURITY_MAX_SID_SIZE / sizeof(DWORD)];
+    DWORD sidSize = sizeof(sid);
+    DWORD aclBuffer[32];
+    PACL acl = reinterpret_cast<PACL>(aclBuffer);
+    SECURITY_DESCRIPTOR descriptor;
+    if (!CreateWellKnownSid(WinCreatorOwnerRightsSid, nullptr, sid, &sidSize) ||
+        !InitializeAcl(acl, sizeof(aclBuffer), ACL_REVISION) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ | FILE_GENERIC_WRITE, sid) ||
+        !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
+    HANDLE file =
+        CreateFileW(path, GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    return GetLastError() == ERROR_FILE_EXISTS;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLoginDlg, CDialogEx)
@@ -98,6 +123,7 @@ void CLoginDlg::LoadUserInfo() {
 
 void CLoginDlg::SaveUserInfo() {
     CString path = ConfigPath();
+    if (!PrepareConfigFile(path)) return;
     WritePrivateProfileStringW(kSection, kUserNameKey, m_strAccount, path);
     WritePrivateProfileStringW(kSection, kPassWordKey, m_strPassword, path);
 }

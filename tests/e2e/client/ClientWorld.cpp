@@ -333,7 +333,8 @@ void ClientWorld::Type(const std::string& utf8) {
 ClientWorld::Shot ClientWorld::Screenshot(const std::string& name) {
     std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
     fs::create_directories(dir);
-    std::string png = dir + "/" + name + ".png";
+    // Tests of this program run side by side: each picture carries its world's name.
+    std::string png = dir + "/" + fs::path(m_dir).filename().string() + "." + name + ".png";
     Run({"import", "-window", "root", png});
     std::string ppm;
     Run({"convert", png, "ppm:-"}, &ppm);

@@ -1,5 +1,7 @@
 // Logging in against the demo service: what is sent, what the dialog tells, what is
 // remembered in config.ini, and the main window's logged-in look and back.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <ostream>
 
@@ -95,9 +97,12 @@ class Login : public ClientTableTest<LoginCase> {};
 TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
     const LoginCase& row = GetParam();
     std::string before;
+    unsigned modeBefore = 0;
     if (row.storedAccount) {
         before = UserInfo(row.storedAccount, row.storedDigest);
         std::ofstream(world->ConfigPath(), std::ios::binary) << before;
+        chmod(world->ConfigPath().c_str(), 0640);
+        modeBefore = world->ConfigMode();
     }
     StartClient();
     world->AddAccount(kSpecialAccount, kPwDigest);
@@ -144,9 +149,12 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
 
     std::vector<std::string> expected(row.request ? size_t(row.presses) : 0, row.request ? row.request : "");
     EXPECT_EQ(world->Requests(), expected);
-    if (row.savedAccount)
+    if (row.savedAccount) {
         EXPECT_EQ(world->Config(), UserInfo(row.savedAccount, row.savedDigest));
-    else if (row.storedAccount)
+        // The digest is as good as the password: a new file is its owner's alone, an existing
+        // one keeps its access.
+        EXPECT_EQ(world->ConfigMode(), row.storedAccount ? modeBefore : 0600u);
+    } else if (row.storedAccount)
         EXPECT_EQ(world->Config(), before) << "config.ini changed";
     else
         EXPECT_FALSE(world->ConfigExists());
@@ -241,6 +249,26 @@ TEST_F(ClientTest, TheWaitingTipShowsWhileTheServiceStalls) {
     world->SetLoginMode("normal");  // lets the stalled reply go, as a failure
     EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kNoAnswer; }, 10s)) << TextOf(kTip);
     EXPECT_FALSE(world->ConfigExists());
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(ClientTest, AccountsSurviveARestartOfTheService) {
+    StartClient();
+    world->AddAccount("张三", kPwDigest);
+    world->StopService();
+    world->StartService();
+    OpenLogin();
+    TypeInto(kAccountField, "张三");
+    TypeInto(kPasswordField, "pw");
+    ClickLogin(kLoginButton);
+    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
+    EXPECT_EQ(TextOf(kAccountLabel), "张三");
+    EXPECT_EQ(world->Config(), UserInfo("张三", kPwDigest));
 }
 
 }  // namespace

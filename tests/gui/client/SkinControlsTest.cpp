@@ -79,8 +79,18 @@ void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-COLORREF ButtonColour(const std::string& name = "skin_button") {
-    return At(Screenshot(name), kButtonX, kButtonY);
+// CTest runs the tests of this program side by side, each on a display of its own: their
+// pictures carry the test's name.
+std::string ShotName(const std::string& what) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + what;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+COLORREF ButtonColour(const std::string& what = "button") {
+    return At(Screenshot(ShotName(what)), kButtonX, kButtonY);
 }
 
 bool ShowsSoon(COLORREF colour, int ms = 3000) {
@@ -215,7 +225,7 @@ TEST(TransparentStatic, ShowsTheBackgroundBetweenItsLettersAndLeavesNoTrace) {
         RECT r = WindowRectOf(label);
         ::SetWindowText(label, L"A long label text, wider than the next");
         Sleep(300);
-        LabelScan full = Scan(Screenshot("label_long"), r);
+        LabelScan full = Scan(Screenshot(ShotName("label_long")), r);
         EXPECT_GT(full.dark, 50) << "no letters";
         EXPECT_GT(full.stripeA, 300) << "the background does not show between the letters";
         EXPECT_GT(full.stripeB, 300);
@@ -223,7 +233,7 @@ TEST(TransparentStatic, ShowsTheBackgroundBetweenItsLettersAndLeavesNoTrace) {
 
         ::SetWindowText(label, L"Hi");
         Sleep(300);
-        QImage shorter = Screenshot("label_short");
+        QImage shorter = Screenshot(ShotName("label_short"));
         EXPECT_GT(Scan(shorter, r).dark, 5) << "the short text is missing";
         LabelScan rest = Scan(shorter, r, 30);
         EXPECT_EQ(rest.dark + rest.redder + rest.foreign, 0) << "letters of the long text remain";
@@ -231,9 +241,10 @@ TEST(TransparentStatic, ShowsTheBackgroundBetweenItsLettersAndLeavesNoTrace) {
         // A new colour waits for the next paint.
         t.m_label.SetTextColor(RGB(255, 0, 0));
         Sleep(300);
-        EXPECT_EQ(Scan(Screenshot("label_colour_unpainted"), r).redder, 0) << "the colour showed at once";
+        EXPECT_EQ(Scan(Screenshot(ShotName("label_colour_unpainted")), r).redder, 0)
+            << "the colour showed at once";
         ::InvalidateRect(label, nullptr, TRUE);
-        EXPECT_TRUE(WaitFor([&] { return Scan(Screenshot("label_colour_painted"), r).redder > 3; }))
+        EXPECT_TRUE(WaitFor([&] { return Scan(Screenshot(ShotName("label_colour_painted")), r).redder > 3; }))
             << "the new colour did not show at the next paint";
     });
 }
