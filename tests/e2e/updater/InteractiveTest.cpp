@@ -217,6 +217,26 @@ TEST_F(Interactive, UpgradeDownloadsWithProgressAndInstalls) {
     EXPECT_FALSE(world->WaitTovik(0ms).exited) << "the window stays until the user closes it";
 }
 
+// The whole road with the installation under a folder with a space and Chinese characters.
+TEST_F(Interactive, WholeRoadUnderAChineseFolder) {
+    world->Build({"--folder", "Orlo 客户端"});
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
+    OpenFromTray();
+    ASSERT_TRUE(WaitState(*world, kReadyToDownload));
+    ClickUpgrade();
+    ASSERT_TRUE(world->WaitWindow(kInstallerTitle, true, 60s)) << world->Log();
+    EXPECT_TRUE(WaitState(*world, kInstalling));
+    EXPECT_TRUE(WaitState(*world, kFinished, 60s)) << world->Log();
+    EXPECT_EQ("2.0.0.1", world->InstalledVersion());
+    EXPECT_TRUE(Exists(world->Install() + "/backup/OrloClient_1001/db/orlo.db"));
+    EXPECT_TRUE(WaitUntil([&] { return world->RequestCount(kReportGet) == 1; }, 10s));
+    EXPECT_EQ(1, world->RequestCount(kPackageGet));
+}
+
 struct FailedDownload {
     const char* name;
     const char* packageMode;
