@@ -23,6 +23,12 @@ bool IsWhite(QRgb c) {
 }  // namespace
 
 TEST_F(BrowserTest, ThePlaceholderResourceDecodesToItsTextOnWhite) {
+    // The resource holds the page's own bytes: "请先" in GB2312, as its charset declares.
+    HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_PLACEHOLDER), RT_HTML);
+    ASSERT_NE(res, nullptr);
+    std::string bytes(static_cast<const char*>(LockResource(LoadResource(nullptr, res))),
+                      SizeofResource(nullptr, res));
+    EXPECT_NE(bytes.find("\xC7\xEB\xCF\xC8"), std::string::npos);
     Open();
     EXPECT_EQ(ScriptText(*m_dlg, L"bodyText"), L"请先登录Veltro系统，如有登录过，请点击左侧菜单刷新。");
     CString url;
