@@ -114,7 +114,7 @@ QWebEngineProfile* Profile() {
         p->installUrlSchemeHandler(kResourceScheme, new ResourceHandler(p));
         // Pages that name the platform's fonts get the font the stand-in draws its dialogs with,
         // which holds both scripts, instead of the engine's serif default.
-        QString face = standin::ui::FaceFor(L"MS Shell Dlg");
+        QString face = standin::gdi::FontOf(standin::gdi::DefaultGuiFont()).family();
         p->settings()->setFontFamily(QWebEngineSettings::StandardFont, face);
         p->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, face);
         return p;
