@@ -117,3 +117,46 @@ INSTANTIATE_TEST_SUITE_P(Frame, MainWindowEnds,
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Minimising is left out: under Xvfb no window manager iconifies a window.
+TEST_F(ClientTest, TheUserPictureDoesNothing) {
+    StartClient();
+    ClickMain(kUserPicture);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(world->VeltroWindows().size(), 1u) << "the user picture opened something";
+    EXPECT_TRUE(world->VeltroRunning());
+    EXPECT_TRUE(world->Requests().empty());
+    EXPECT_TRUE(world->WindowOfSizeShown(kMainWidth, kMainHeight));
+}
+
+TEST_F(ClientTest, TheLoginDialogIsDraggedByItsBackgroundOnly) {
+    StartClient();
+    OpenLogin();
+    world->Drag(login.x + kAccountField.x, login.y + kAccountField.y, login.x + kAccountField.x + 50,
+                login.y + kAccountField.y + 40);
+    Box still = world->Geometry(loginWindow);
+    EXPECT_EQ(still.x, login.x) << "dragged by a field";
+    EXPECT_EQ(still.y, login.y);
+    world->Drag(login.x + kLoginButton.x, login.y + kLoginButton.y, login.x + kLoginButton.x + 50,
+                login.y + kLoginButton.y + 40);
+    still = world->Geometry(loginWindow);
+    EXPECT_EQ(still.x, login.x) << "dragged by a button";
+    EXPECT_EQ(still.y, login.y);
+
+    // The left margin beside the captions is bare background.
+    world->Drag(login.x + 12, login.y + 100, login.x + 12 - 60, login.y + 100 - 50);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Box moved = world->Geometry(loginWindow);
+            return moved.x == login.x - 60 && moved.y == login.y - 50;
+        },
+        3s))
+        << "dialog at " << world->Geometry(loginWindow).x << "," << world->Geometry(loginWindow).y;
+    EXPECT_TRUE(world->Requests().empty()) << "the press on the login button must not count as a click";
+}
+
+}  // namespace
+}  // namespace e2e
