@@ -2,6 +2,8 @@
 // ends and does not end.
 #include <sys/wait.h>
 
+#include <ostream>
+
 #include "Fixture.h"
 
 namespace e2e {
@@ -38,6 +40,10 @@ struct AboutClose {
     const char* name;
     const char* key;  // nullptr: the OK button is clicked
 };
+
+void PrintTo(const AboutClose& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class AboutBox : public ClientTableTest<AboutClose> {};
 
@@ -83,6 +89,10 @@ struct Ending {
     const char* name;
     int how;  // 0 the close button, 1 the system menu's close, 2 the desktop's close
 };
+
+void PrintTo(const Ending& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class MainWindowEnds : public ClientTableTest<Ending> {};
 
