@@ -142,7 +142,7 @@ void HoldPostedMessages(bool hold) {
     // meanwhile was held too.
     std::vector<MSG> held;
     held.swap(g_held);
-    for (const MSG& m : held) QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
+    for (const MSG& m : held) QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, false));
 }
 
 bool QuitPending() {
