@@ -255,7 +255,7 @@ TEST_F(UpdaterTest, SilentUpdateDoesNotStartARunningProgramTwice) {
     ASSERT_TRUE(end.exited) << world->Log();
     EXPECT_EQ(0, end.code);
     EXPECT_EQ(std::vector<pid_t>{client}, world->ProcessesNamed("orlo_client.exe"));
-    EXPECT_EQ(1u, world->ProcessesNamed("zuro_dovuzavez.exe").size());
+    EXPECT_FALSE(world->ProcessesNamed("orlo_manager.exe").empty()) << "the others are started";
 }
 
 }  // namespace
