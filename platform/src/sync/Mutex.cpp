@@ -221,19 +221,32 @@ OpenResult MapNamed(const std::string& name, bool create, SharedMutex** out) {
     return OpenResult::Created;
 }
 
+// The locks the programs share are held for a moment (a log line's write); a waiter that
+// tries again for about as long costs far less than one put to sleep and woken each time.
+int SpinThenLock(pthread_mutex_t* mutex) {
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        int rc = pthread_mutex_trylock(mutex);
+        if (rc != EBUSY) return rc;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return pthread_mutex_lock(mutex);
+}
+
 class MutexObject : public KernelObject {
 public:
     explicit MutexObject(MutexState* m) : m_(m) {}
 
     DWORD Wait(DWORD milliseconds) override {
-        const uint32_t self = static_cast<uint32_t>(gettid());
+        const uint32_t self = CurrentThreadId();
         if (__atomic_load_n(&m_->owner, __ATOMIC_RELAXED) == self) {
             ++m_->count;  // the platform's mutexes are recursive for their owner
             return WAIT_OBJECT_0;
         }
         int rc;
         if (milliseconds == INFINITE) {
-            rc = pthread_mutex_lock(&m_->mutex);
+            rc = SpinThenLock(&m_->mutex);
         } else if (milliseconds == 0) {
             rc = pthread_mutex_trylock(&m_->mutex);
             if (rc == EBUSY) rc = ETIMEDOUT;
@@ -266,7 +279,7 @@ public:
     }
 
     bool Release() {
-        if (__atomic_load_n(&m_->owner, __ATOMIC_RELAXED) != static_cast<uint32_t>(gettid())) {
+        if (__atomic_load_n(&m_->owner, __ATOMIC_RELAXED) != CurrentThreadId()) {
             SetLastError(ERROR_NOT_OWNER);
             return false;
         }
