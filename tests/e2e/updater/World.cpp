@@ -28,8 +28,6 @@ namespace e2e {
 
 namespace {
 
-const char kInstallRel[] = "/root/drive_c/Program Files/Orlo Client";
-
 std::mutex g_childrenLock;
 std::set<pid_t> g_children;
 
@@ -162,7 +160,8 @@ std::map<std::string, std::string> World::Environment() const {
     return env;
 }
 
-pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& output, bool track) {
+pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& output, bool track,
+                   bool closedStderr) {
     std::vector<std::string> envStrings;
     auto env = Environment();
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
@@ -191,6 +190,12 @@ pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& outp
             dup2(out, 1);
             dup2(out, 2);
             close(out);
+        }
+        int gone[2];
+        if (closedStderr && pipe(gone) == 0) {
+            close(gone[0]);
+            dup2(gone[1], 2);
+            close(gone[1]);
         }
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
@@ -227,6 +232,8 @@ int World::Run(const std::vector<std::string>& argv, std::string* output) {
 void World::Build(const std::vector<std::string>& options) {
     std::vector<std::string> argv = {SourceDir() + "/testbed/scenarios/scenario", "build", BuildDir(), m_dir};
     argv.insert(argv.end(), options.begin(), options.end());
+    auto folder = std::find(options.begin(), options.end(), "--folder");
+    if (folder != options.end() && folder + 1 != options.end()) m_installFolder = *(folder + 1);
     std::string output;
     if (Run(argv, &output) != 0) throw std::runtime_error("scenario build failed: " + output);
 }
@@ -352,8 +359,8 @@ pid_t World::StartProgram(const std::vector<std::string>& argv) {
     return Spawn(argv, m_dir + "/programs.out");
 }
 
-Exit World::RunFor(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-    pid_t pid = Spawn(argv, m_dir + "/programs.out");
+Exit World::RunFor(const std::vector<std::string>& argv, std::chrono::milliseconds limit, bool closedStderr) {
+    pid_t pid = Spawn(argv, m_dir + "/programs.out", true, closedStderr);
     Exit result;
     auto end = Clock::now() + limit;
     while (Clock::now() < end) {
@@ -388,7 +395,7 @@ Exit World::WaitTovik(std::chrono::milliseconds limit) {
 }
 
 std::string World::Install() const {
-    return m_dir + kInstallRel;
+    return m_dir + "/root/drive_c/Program Files/" + m_installFolder;
 }
 
 std::string World::UpdateLog() const {
