@@ -31,6 +31,9 @@ TEST(PathMapping, MapsPlatformPathsToLinuxAndBack) {
         {L"c:\\log.txt", root + "/drive_c/log.txt"},
         {L"D:\\App\\", root + "/drive_d/App/"},
         {L"C:", root + "/drive_c"},
+        // A drive path never leaves its drive, as ".." at the root stays there.
+        {L"C:\\..\\..\\etc\\passwd", root + "/drive_c/etc/passwd"},
+        {L"C:\\a\\.\\b\\..\\\\c\\", root + "/drive_c/a/c/"},
         {L"\\tmp\\a b\\更新.txt", "/tmp/a b/更新.txt"},
         {L"relative\\name", "relative/name"},
         {L"/already/linux", "/already/linux"},
