@@ -8,7 +8,8 @@
 //   Download: the file holds exactly the body that arrived, on every road; a transfer error
 //   returns 0 and calls no hook; otherwise the completion hook runs once with 1 for status 200
 //   and 0 for any other, and Download returns the same; the received counts never go down
-//   and never pass what arrived; every total is 0 or the low 32 bits of the announced length.
+//   and, when the transfer went through, never pass what arrived; every total is 0 or the low
+//   32 bits of the announced length.
 // The undefined-behaviour checks watch the conversions of the progress figures.
 #include "HttpDownload.h"
 #include "HttpRequest.h"
@@ -41,6 +42,18 @@ std::string g_targetLinux;  // the same file for the fixture's reads
 // The server: every connection gets the current reply after its request has arrived.
 std::mutex g_lock;
 std::string g_reply;
+
+// The layer's ERROR records also go to the C library's standard error stream; while the layer
+// runs, that stream writes nowhere, so the fuzzer's output (and the sanitizers', which write
+// to the descriptor itself) stays readable.
+FILE* g_quiet = nullptr;
+struct Quiet {
+    Quiet() : saved(stderr) {
+        if (g_quiet) stderr = g_quiet;
+    }
+    ~Quiet() { stderr = saved; }
+    FILE* saved;
+};
 
 void Serve(int listener) {
     for (;;) {
@@ -119,11 +132,18 @@ void OnFinished(int32_t success) {
 
 void CheckRequest(const Reference& ref) {
     CHttpRequest request;
-    request.Init();
+    {
+        Quiet quiet;
+        request.Init();
+    }
     const std::wstring kUntouched = L"untouched";
     std::wstring reply = kUntouched;
-    bool ok = request.Request(Utf8ToWide(g_url.c_str()), reply);
-    request.Cleanup();
+    bool ok;
+    {
+        Quiet quiet;
+        ok = request.Request(Utf8ToWide(g_url.c_str()), reply);
+        request.Cleanup();
+    }
     FUZZ_CHECK(ok == (ref.status == 200),
                "Request " + std::string(ok ? "true" : "false") + " for status " + std::to_string(ref.status));
     if (ok)
@@ -140,8 +160,12 @@ void CheckDownload(const Reference& ref) {
     download.Init();
     download.m_strUrl = Utf8ToWide(g_url.c_str());
     download.m_strFilePath = g_target;
-    int result = download.Download();
-    download.Cleanup();
+    int result;
+    {
+        Quiet quiet;
+        result = download.Download();
+        download.Cleanup();
+    }
 
     std::string file = fuzzworld::ReadWhole(g_targetLinux);
     FUZZ_CHECK(file == ref.body, "the file holds " + std::to_string(file.size()) + " bytes of the " +
@@ -160,7 +184,13 @@ void CheckDownload(const Reference& ref) {
     for (const auto& p : g_seen.progress) {
         FUZZ_CHECK(p.first == 0 || p.first == announced,
                    "total " + std::to_string(p.first) + " for an announced " + std::to_string(ref.length));
-        FUZZ_CHECK(p.second >= last && p.second <= file.size(), "received " + std::to_string(p.second));
+        FUZZ_CHECK(p.second >= last,
+                   "received " + std::to_string(p.second) + " after " + std::to_string(last));
+        // A body libcurl refuses to hand over (an encoding it does not know) still counts as
+        // received; a transfer that went through has handed over all it counted.
+        if (ref.result == CURLE_OK)
+            FUZZ_CHECK(p.second <= file.size(), "received " + std::to_string(p.second) + " of " +
+                                                    std::to_string(file.size()) + " in the file");
         last = p.second;
     }
 }
@@ -173,9 +203,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     curl_global_init(CURL_GLOBAL_ALL);
     g_folder = fuzzworld::MakeTempFolder("fuzz_http_reply");
     fuzzworld::UsePrivateMachine(g_folder);
-    // The layer's ERROR records also go to standard error; the fuzzer's own output (and the
-    // sanitizers', which write to the descriptor itself) stays readable without them.
-    if (FILE* quiet = std::fopen("/dev/null", "w")) stderr = quiet;
+    g_quiet = std::fopen("/dev/null", "w");
     g_targetLinux = g_folder + "/package.bin";
     g_target = Utf8ToWide(g_targetLinux.c_str());
 
