@@ -2,7 +2,7 @@
 // folders and "X:" names the emulated drive <PLATFORM_ROOT>/drive_x.
 #pragma once
 #include "winapi/basetypes.h"
-#include "winapi/errors.h"
+#include "winapi/kernel.h"
 
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
@@ -10,9 +10,9 @@
 #define GENERIC_ALL 0x10000000u
 // Specific file rights. A handle with FILE_APPEND_DATA but neither FILE_WRITE_DATA nor a
 // generic write right writes at the end of the file only, whatever its file pointer.
-#define FILE_READ_DATA 0x00000001u
-#define FILE_WRITE_DATA 0x00000002u
-#define FILE_APPEND_DATA 0x00000004u
+#define FILE_READ_DATA 0x0001
+#define FILE_WRITE_DATA 0x0002
+#define FILE_APPEND_DATA 0x0004
 
 #define FILE_SHARE_READ 0x00000001
 #define FILE_SHARE_WRITE 0x00000002
@@ -65,8 +65,6 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveH
 DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 BOOL FlushFileBuffers(HANDLE hFile);
 BOOL SetEndOfFile(HANDLE hFile);
-// Closes any kernel object's handle; FALSE with ERROR_INVALID_HANDLE for an unknown one.
-BOOL CloseHandle(HANDLE hObject);
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName);
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
