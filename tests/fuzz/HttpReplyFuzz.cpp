@@ -9,7 +9,7 @@
 //   returns 0 and calls no hook; otherwise the completion hook runs once with 1 for status 200
 //   and 0 for any other, and Download returns the same; the received counts never go down
 //   and, when the transfer went through, never pass what arrived; every total is 0 or the low
-//   32 bits of the announced length.
+//   32 bits of the announced length (as the double libcurl hands over holds it).
 // The undefined-behaviour checks watch the conversions of the progress figures.
 #include "HttpDownload.h"
 #include "HttpRequest.h"
@@ -179,7 +179,10 @@ void CheckDownload(const Reference& ref) {
                        std::to_string(g_seen.finished) + " called " + std::to_string(g_seen.finishedCalls) +
                        " times");
     }
-    uint32_t announced = ref.length >= 0 ? static_cast<uint32_t>(static_cast<uint64_t>(ref.length)) : 0;
+    // libcurl hands the figures over as doubles, which hold a length past 2^53 only rounded;
+    // the low 32 bits are those of the figure as handed over.
+    uint32_t announced =
+        ref.length >= 0 ? static_cast<uint32_t>(static_cast<uint64_t>(static_cast<double>(ref.length))) : 0;
     uint32_t last = 0;
     for (const auto& p : g_seen.progress) {
         FUZZ_CHECK(p.first == 0 || p.first == announced,
