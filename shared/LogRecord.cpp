@@ -1,5 +1,7 @@
 #include "LogRecord.h"
 
+#include "Helpers.h"
+
 #include <shlobj.h>
 
 #include <cstdio>
@@ -29,20 +31,6 @@ LogState& State() {
     // Never destroyed: records may still be written while other static objects go away.
     static LogState* state = new LogState;
     return *state;
-}
-
-CString ComputeBaseFolder() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD n;
-    while ((n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()))) >=
-           buffer.size())
-        buffer.resize(buffer.size() * 2);
-    CString path(buffer.data(), static_cast<int>(n));
-    int pos = path.ReverseFind(L'\\');
-    if (pos >= 0) path = path.Left(pos);
-    pos = path.ReverseFind(L'\\');
-    if (pos >= 0) path = path.Left(pos + 1);
-    return path;
 }
 
 std::string Trim(const std::string& text) {
@@ -148,7 +136,7 @@ void Emit(LogLevel level, const std::string& line) {
 void InitLog(const char* prefix) {
     LogState& s = State();
     std::lock_guard<std::mutex> g(s.lock);
-    s.baseFolder = ComputeBaseFolder();
+    s.baseFolder = GetProgramFolder(2);
     SHCreateDirectoryExW(nullptr, s.baseFolder + L"log", nullptr);
     s.threshold = ReadThreshold(s.baseFolder + L"config\\log.ini");
     s.prefix = prefix ? prefix : "";
