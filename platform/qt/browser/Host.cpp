@@ -239,7 +239,13 @@ Host::~Host() {
     m_link->host = nullptr;
     if (m_browser) m_browser->Release();
     if (m_frameBrowser) m_frameBrowser->Release();
-    delete m_view.data();
+    // The dialog may go inside one of the page's own events: the view goes once that event has
+    // returned, and tells nobody anything meanwhile.
+    if (m_page) m_page->Detach();
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
 }
 
 bool Host::Create() {
@@ -298,8 +304,9 @@ void Host::Navigate(const QUrl& url, LPCTSTR original) {
     // On the platform the before-navigate event runs inside the call that starts the navigation.
     std::wstring text = original ? original : Wide(url);
     IDispatch* disp = m_browser;
+    QPointer<Host> self(this);
     Deliver([&] { m_dialog->OnBeforeNavigate(disp, text.c_str()); });
-    if (!m_page) return;
+    if (!self || !m_page) return;
     m_ownPending.push_back(url);
     m_page->load(url);
 }
@@ -379,8 +386,9 @@ bool Host::OnConsoleMessage(const QString& message) {
 
 void Host::Complete(IDispatch* disp, const std::wstring& url) {
     auto complete = [this, disp, url] {
+        QPointer<Host> self(this);
         Deliver([&] { m_dialog->OnNavigateComplete(disp, url.c_str()); });
-        Deliver([&] { m_dialog->OnDocumentComplete(disp, url.c_str()); });
+        if (self) Deliver([&] { m_dialog->OnDocumentComplete(disp, url.c_str()); });
     };
     if (m_scriptDepth > 0)
         m_deferred.push_back(complete);  // after the script call that is waiting, as on the platform
@@ -406,13 +414,16 @@ HRESULT Host::RunScript(const QString& source, QVariant* result) {
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     limit.start(kScriptTimeLimitMs);
     ++m_scriptDepth;
+    QPointer<Host> self(this);
     standin::ui::HoldPostedMessages(true);
-    while (!state->done && limit.isActive() && m_page) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!state->done && limit.isActive() && self && m_page) loop.exec(QEventLoop::ExcludeUserInputEvents);
     standin::ui::HoldPostedMessages(false);
-    --m_scriptDepth;
     state->loop = nullptr;
+    if (!self) return E_FAIL;  // the dialog went while the call waited
+    --m_scriptDepth;
     if (m_scriptDepth == 0 && !m_deferred.empty()) {
         std::vector<std::function<void()>> later;
         later.swap(m_deferred);

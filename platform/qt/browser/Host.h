@@ -34,6 +34,8 @@ constexpr int kScriptTimeLimitMs = 10000;
 class Page : public QWebEnginePage {
 public:
     Page(QWebEngineProfile* profile, Host* host, QObject* parent);
+    // The host is going: the page reports to nobody from now on.
+    void Detach() { m_host = nullptr; }
     bool m_silent = false;
 
 protected:
