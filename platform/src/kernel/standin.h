@@ -50,6 +50,10 @@ std::wstring FromAnsi(const std::string& text);
 std::string ToAnsi(const wchar_t* text, int chars = -1);
 std::string ToAnsi(const std::wstring& text);
 
+// The kernel id of the calling thread, asked of the kernel once per thread (and again in a
+// forked child), since every mutex wait and release needs it.
+uint32_t CurrentThreadId();
+
 // The thread's last-error code from an errno value, as the platform would report it.
 DWORD ErrorFromErrno(int err);
 
