@@ -552,7 +552,8 @@ TEST_F(Interactive, BackupThatCannotBeWholeOffersNoUpdate) {
     world->StartDisplay();
     world->StartService();
     world->StartProduct();
-    StartInTray();
+    world->StartTovik();
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
     OpenFromTray();
     Look look;
     EXPECT_TRUE(WaitUntil(
