@@ -168,4 +168,7 @@ bool BrushColour(HBRUSH brush, QColor* out);
 QFont FontOf(HFONT font);
 HFONT DefaultGuiFont();
 void DrawIconAt(HDC hdc, int x, int y, HICON icon, int size);
+// Runs fn with a painter on the context's surface (its origin and clip applied), on any thread
+// for a memory context; false for an invalid context or one with nothing to draw on.
+bool PaintOn(HDC hdc, const std::function<void(QPainter&)>& fn);
 }  // namespace standin::gdi
