@@ -32,3 +32,29 @@ function(add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
 endfunction()
+
+# add_gtest_locales(NAME LABEL <label> LOCALES <locale>... [FILTER pattern] [TIMEOUT s] [PROPERTIES ...])
+# Registers the tests of NAME (made by add_gtest) once more under each locale (LC_ALL), each
+# named with ".<locale>" after it, so a program shows it behaves alike whatever the user's locale.
+# Locales beyond the built-in ones come from the set-up (tools/locales.txt).
+function(add_gtest_locales name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT;FILTER" "LOCALES;PROPERTIES" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  if(NOT T_FILTER)
+    set(T_FILTER "*")
+  endif()
+  if(T_LABEL STREQUAL "e2e")
+    list(APPEND T_PROPERTIES PROCESSORS 2)
+  endif()
+  foreach(locale IN LISTS T_LOCALES)
+    gtest_discover_tests(${name}
+      TEST_SUFFIX .${locale}
+      TEST_FILTER "${T_FILTER}"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT_MODIFICATION "LC_ALL=set:${locale}"
+                 ${T_PROPERTIES})
+  endforeach()
+endfunction()

@@ -351,7 +351,6 @@ void PassToQtEdit(QWidget* widget, QEvent* e) {
     }
 }
 
-namespace {
 std::wstring EditText(Window* w) {
     if (auto* le = dynamic_cast<QLineEdit*>(w->widget.data())) return W(le->text());
     if (auto* te = dynamic_cast<QPlainTextEdit*>(w->widget.data())) {
@@ -362,7 +361,6 @@ std::wstring EditText(Window* w) {
     }
     return w->text;
 }
-}  // namespace
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = Find(h);
@@ -496,7 +494,10 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = Find(h);
     if (!w) return 0;
     auto clamp = [w](int p) { return std::max(w->pbLow, std::min(w->pbHigh, p)); };
-    auto redraw = [h] { InvalidateRect(h, nullptr, FALSE); };
+    auto redraw = [h, w] {
+        Publish(w);
+        InvalidateRect(h, nullptr, FALSE);
+    };
     switch (msg) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -634,6 +635,7 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             auto* t = reinterpret_cast<LPCWSTR>(lp);
             w->text = t ? t : L"";
             if (!(w->style & WS_CHILD) && w->widget) w->widget->setWindowTitle(Q(w->text));
+            Publish(w);
             return TRUE;
         }
         case WM_GETTEXT:

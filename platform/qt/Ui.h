@@ -100,6 +100,19 @@ bool IsForeign(HWND hwnd);
 unsigned long ForeignXid(HWND hwnd);
 HWND ForeignHwnd(unsigned long xid);
 HWND HwndOfXid(unsigned long xid);  // own window with this native id, or null
+// A window's number within its process, and another process's child window: the handle
+// of its top-level window's X11 window with the number in the bits above.
+constexpr uint32_t kWindowKeyMask = 0x3FFFFF;
+uint32_t WindowKey(HWND hwnd);
+uint32_t ForeignKey(HWND hwnd);  // 0 for a top-level window
+HWND ForeignChildHwnd(unsigned long xid, uint32_t key);
+
+// What other processes read of this process's windows (Publish.cpp): called on the
+// user-interface thread after anything they read changed (text, styles, place, progress).
+void Publish(Window* w);
+void Unpublish(HWND hwnd);
+// An edit's text as the program reads it (CR LF line ends in a multi-line edit).
+std::wstring EditText(Window* w);
 
 // Message delivery on the user-interface thread.
 LRESULT CallProc(Window* w, UINT msg, WPARAM wp, LPARAM lp);
@@ -147,6 +160,33 @@ LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
+
+// Another process's window as it published it (Foreign.cpp); false with
+// ERROR_INVALID_WINDOW_HANDLE when it is gone. `shown`: it and every parent are visible.
+struct ForeignWindow {
+    std::wstring className, text;
+    int id = 0;
+    DWORD style = 0;
+    RECT rect{};
+    bool shown = false;
+    bool progress = false;
+    int pbLow = 0, pbHigh = 0, pbPos = 0;
+    HWND parent = nullptr;
+};
+bool ReadForeign(HWND hwnd, ForeignWindow* out);
+// Every window below a foreign window, each after its parent, in the children's order.
+std::vector<HWND> ForeignDescendants(HWND hwnd);
+LRESULT ForeignSendMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// The X11 side (X11.cpp). A window's published tree is a property of its top-level window.
+namespace x11 {
+void PutWindowTree(unsigned long xid, const std::string& text);
+// False when the window has no tree (not a stand-in window, or gone).
+bool GetWindowTree(unsigned long xid, std::string* text);
+// A top-level X11 window of a program that publishes no tree: title, WM_CLASS, mapped
+// state and place. False when the window is gone.
+bool PlainWindow(unsigned long xid, ForeignWindow* out);
+}  // namespace x11
 
 // Wide text and Qt text.
 QString Q(const std::wstring& s);

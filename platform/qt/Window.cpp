@@ -222,6 +222,12 @@ unsigned long ForeignXid(HWND hwnd) {
 HWND ForeignHwnd(unsigned long xid) {
     return reinterpret_cast<HWND>(kForeignTag | uintptr_t(xid));
 }
+uint32_t ForeignKey(HWND hwnd) {
+    return uint32_t((reinterpret_cast<uintptr_t>(hwnd) >> 41) & kWindowKeyMask);
+}
+HWND ForeignChildHwnd(unsigned long xid, uint32_t key) {
+    return reinterpret_cast<HWND>(kForeignTag | (uintptr_t(key & kWindowKeyMask) << 41) | uintptr_t(xid));
+}
 
 HWND HwndOfXid(unsigned long xid) {
     for (HWND h : TopLevelWindows()) {
@@ -494,6 +500,7 @@ void MessageBridge::moved(QWidget* self) {
     if (g.x() == w->rect.left && g.y() == w->rect.top) return;
     LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     w->rect = RECT{g.x(), g.y(), g.x() + width, g.y() + height};
+    Publish(w);
     CallProc(w, WM_MOVE, 0, MAKELPARAM(g.x(), g.y()));
 }
 
@@ -504,6 +511,7 @@ void MessageBridge::resized(QWidget* self) {
     if (g.width() == w->rect.right - w->rect.left && g.height() == w->rect.bottom - w->rect.top) return;
     w->rect.right = w->rect.left + g.width();
     w->rect.bottom = w->rect.top + g.height();
+    Publish(w);
     CallProc(w, WM_SIZE, 0, MAKELPARAM(g.width(), g.height()));
 }
 
@@ -697,7 +705,21 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR name, LPWNDCLASSEXW wc) {
     return ok;
 }
 
+namespace {
+int CopyOut(const std::wstring& s, LPWSTR buf, int n) {
+    if (!buf || n <= 0) return 0;
+    int len = std::min<int>(n - 1, int(s.size()));
+    std::copy(s.begin(), s.begin() + len, buf);
+    buf[len] = 0;
+    return len;
+}
+}  // namespace
+
 int GetClassNameW(HWND hWnd, LPWSTR buf, int n) {
+    if (IsForeign(hWnd)) {
+        ForeignWindow f;
+        return ReadForeign(hWnd, &f) ? CopyOut(f.className, buf, n) : 0;
+    }
     int len = 0;
     RunOnUi([&] {
         Window* w = Find(hWnd);
@@ -802,7 +824,15 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                 sw->setFocusPolicy(Qt::StrongFocus);
             w->widget = sw;
         }
-        if (!(style & WS_CHILD)) w->widget->setWindowTitle(Q(windowName));
+        if (!(style & WS_CHILD)) {
+            w->widget->setWindowTitle(Q(windowName));
+            // The window exists for other processes from its creation, shown or not.
+            w->widget->winId();
+        }
+        if (auto* le = dynamic_cast<QLineEdit*>(w->widget.data()))
+            QObject::connect(le, &QLineEdit::textChanged, [h] { Publish(Find(h)); });
+        if (auto* te = dynamic_cast<QPlainTextEdit*>(w->widget.data()))
+            QObject::connect(te, &QPlainTextEdit::textChanged, [h] { Publish(Find(h)); });
         if ((style & WS_DISABLED) && w->kind == Kind::Edit) w->widget->setEnabled(false);
         w->widget->setFont(standin::gdi::FontOf(standin::gdi::DefaultGuiFont()));
         {
@@ -833,6 +863,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
         w = Find(h);
         if (!w) return;
+        Publish(w);
         if (w->style & WS_VISIBLE) {
             w->style &= ~WS_VISIBLE;
             ShowWindow(h, SW_SHOW);
@@ -867,6 +898,7 @@ BOOL DestroyWindow(HWND hWnd) {
         for (auto& kv : w->timers) delete kv.second.qtimer;
         w->timers.clear();
         CallProc(w, WM_NCDESTROY, 0, 0);
+        Unpublish(hWnd);
         if (Window* p = Find(w->parent)) {
             auto& ch = p->children;
             ch.erase(std::remove(ch.begin(), ch.end(), hWnd), ch.end());
@@ -891,6 +923,10 @@ BOOL DestroyWindow(HWND hWnd) {
 }
 
 BOOL IsWindow(HWND hWnd) {
+    if (IsForeign(hWnd) && ForeignKey(hWnd)) {
+        ForeignWindow f;
+        return ReadForeign(hWnd, &f);
+    }
     if (IsForeign(hWnd)) {
         struct Probe {
             HWND target;
@@ -931,10 +967,7 @@ T OnUiWith(HWND hWnd, T fail, F fn) {
 }  // namespace
 
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (IsForeign(hWnd)) {
-        Gap("user", "messages cannot be sent to another process's window");
-        return 0;
-    }
+    if (IsForeign(hWnd)) return ForeignSendMessage(hWnd, Msg, wParam, lParam);
     return OnUiWith<LRESULT>(hWnd, 0, [&](Window* w) { return CallProc(w, Msg, wParam, lParam); });
 }
 
@@ -1016,7 +1049,7 @@ bool TimerMessageLive(HWND hwnd, UINT_PTR id) {
 
 namespace {
 
-void ApplyVisibility(Window* w, bool show, int cmd) {
+void ShowOrHide(Window* w, bool show, int cmd) {
     if (show) {
         CallProc(w, WM_SHOWWINDOW, TRUE, 0);
         w->style |= WS_VISIBLE;
@@ -1048,6 +1081,12 @@ void ApplyVisibility(Window* w, bool show, int cmd) {
         if (w->widget) w->widget->hide();
         if (g_focus && (g_focus == w->hwnd || IsChild(w->hwnd, g_focus))) g_focus = nullptr;
     }
+}
+
+void ApplyVisibility(Window* w, bool show, int cmd) {
+    HWND h = w->hwnd;
+    ShowOrHide(w, show, cmd);
+    Publish(Find(h));
 }
 }  // namespace
 
@@ -1082,6 +1121,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
+    if (IsForeign(hWnd)) {
+        ForeignWindow f;
+        return ReadForeign(hWnd, &f) && f.shown;
+    }
     return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL {
         for (Window* x = w; x; x = (x->style & WS_CHILD) ? Find(x->parent) : nullptr)
             if (!(x->style & WS_VISIBLE)) return FALSE;
@@ -1116,13 +1159,18 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
             if (Window* root = Find(GetAncestor(hWnd, GA_ROOT)); root && root->widget)
                 root->widget->setFocus();
         }
+        Publish(w);
         CallProc(w, WM_ENABLE, bEnable, 0);
-        ScheduleUpdate(w, nullptr, true);
+        if ((w = Find(hWnd))) ScheduleUpdate(w, nullptr, true);
         return wasDisabled;
     });
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
+    if (IsForeign(hWnd)) {
+        ForeignWindow f;
+        return ReadForeign(hWnd, &f) && !(f.style & WS_DISABLED);
+    }
     return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL { return !(w->style & WS_DISABLED); });
 }
 
@@ -1163,6 +1211,7 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UINT flag
         }
         if (flags & SWP_SHOWWINDOW) ApplyVisibility(w, true, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
         if (flags & SWP_HIDEWINDOW) ApplyVisibility(w, false, SW_HIDE);
+        Publish(w);
         if (moved || sized) {
             WINDOWPOS wp{hWnd, after, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
                          flags};
@@ -1215,6 +1264,12 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* p) {
 
 BOOL GetWindowRect(HWND hWnd, LPRECT rc) {
     if (!rc) return FALSE;
+    if (IsForeign(hWnd)) {
+        ForeignWindow f;
+        if (!ReadForeign(hWnd, &f)) return FALSE;
+        *rc = f.rect;
+        return TRUE;
+    }
     return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         POINT o = (w->style & WS_CHILD) ? ClientOrigin(Find(w->parent)) : POINT{0, 0};
         *rc = w->rect;
@@ -1225,6 +1280,12 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rc) {
 
 BOOL GetClientRect(HWND hWnd, LPRECT rc) {
     if (!rc) return FALSE;
+    if (IsForeign(hWnd)) {
+        ForeignWindow f;
+        if (!ReadForeign(hWnd, &f)) return FALSE;
+        *rc = RECT{0, 0, f.rect.right - f.rect.left, f.rect.bottom - f.rect.top};
+        return TRUE;
+    }
     return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         *rc = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
         return TRUE;
@@ -1313,6 +1374,10 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt) {
 }
 
 HWND GetParent(HWND hWnd) {
+    if (IsForeign(hWnd)) {
+        ForeignWindow f;
+        return ReadForeign(hWnd, &f) ? f.parent : nullptr;
+    }
     return OnUiWith<HWND>(hWnd, nullptr,
                           [](Window* w) { return (w->style & WS_CHILD) ? w->parent : w->owner; });
 }
@@ -1387,6 +1452,7 @@ HWND SetParent(HWND child, HWND newParent) {
                                op->children.end());
         w->parent = newParent;
         np->children.push_back(child);
+        Publish(w);
         if (w->widget) {
             bool vis = w->style & WS_VISIBLE;
             w->widget->setParent(np->widget);
@@ -1407,8 +1473,9 @@ BOOL SetWindowTextW(HWND hWnd, LPCWSTR text) {
 
 int GetWindowTextW(HWND hWnd, LPWSTR buf, int n) {
     if (IsForeign(hWnd)) {
-        extern int StandinForeignWindowText(unsigned long xid, LPWSTR buf, int n);
-        return StandinForeignWindowText(ForeignXid(hWnd), buf, n);
+        ForeignWindow f;
+        if (buf && n > 0) buf[0] = 0;
+        return ReadForeign(hWnd, &f) ? CopyOut(f.text, buf, n) : 0;
     }
     if (!buf || n <= 0) return 0;
     buf[0] = 0;
@@ -1420,6 +1487,11 @@ int GetWindowTextLengthW(HWND hWnd) {
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int index) {
+    if (IsForeign(hWnd) && (index == GWL_STYLE || index == GWLP_ID)) {
+        ForeignWindow f;
+        if (!ReadForeign(hWnd, &f)) return 0;
+        return index == GWL_STYLE ? LONG_PTR(f.style) : f.id;
+    }
     return OnUiWith<LONG_PTR>(hWnd, 0, [&](Window* w) -> LONG_PTR {
         switch (index) {
             case GWL_STYLE:
@@ -1506,6 +1578,7 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return 0;
         }
+        Publish(Find(hWnd));
         return old;
     });
 }
@@ -1518,6 +1591,14 @@ LONG SetWindowLongW(HWND hWnd, int index, LONG value) {
 }
 
 HWND GetDlgItem(HWND hDlg, int id) {
+    if (IsForeign(hDlg)) {
+        for (HWND c : ForeignDescendants(hDlg)) {
+            ForeignWindow f;
+            if (ReadForeign(c, &f) && f.parent == hDlg && f.id == id) return c;
+        }
+        SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+        return nullptr;
+    }
     return OnUiWith<HWND>(hDlg, nullptr, [&](Window* w) -> HWND {
         for (HWND c : w->children)
             if (Window* cw = Find(c); cw && cw->id == id) return c;
@@ -1527,6 +1608,10 @@ HWND GetDlgItem(HWND hDlg, int id) {
 }
 
 int GetDlgCtrlID(HWND hWnd) {
+    if (IsForeign(hWnd)) {
+        ForeignWindow f;
+        return ReadForeign(hWnd, &f) && (f.style & WS_CHILD) ? f.id : 0;
+    }
     return OnUiWith<int>(hWnd, 0, [](Window* w) { return (w->style & WS_CHILD) ? w->id : 0; });
 }
 
@@ -1547,6 +1632,35 @@ UINT GetDlgItemTextW(HWND hDlg, int id, LPWSTR buf, int n) {
 LRESULT SendDlgItemMessageW(HWND hDlg, int id, UINT msg, WPARAM wp, LPARAM lp) {
     HWND c = GetDlgItem(hDlg, id);
     return c ? SendMessageW(c, msg, wp, lp) : 0;
+}
+
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC fn, LPARAM lp) {
+    if (!fn) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<HWND> all;
+    if (IsForeign(hWndParent)) {
+        all = ForeignDescendants(hWndParent);
+    } else if (!hWndParent) {
+        // The desktop's children are the top-level windows.
+        return EnumWindows(fn, lp);
+    } else {
+        RunOnUi([&] {
+            std::vector<HWND> stack{hWndParent};
+            while (!stack.empty()) {
+                Window* w = Find(stack.back());
+                stack.pop_back();
+                if (!w) continue;
+                if (w->hwnd != hWndParent) all.push_back(w->hwnd);
+                for (auto c = w->children.rbegin(); c != w->children.rend(); ++c) stack.push_back(*c);
+            }
+        });
+    }
+    // The list is taken first, so the callback may create or destroy windows.
+    for (HWND h : all)
+        if (!fn(h, lp)) break;
+    return TRUE;
 }
 
 BOOL SetForegroundWindow(HWND hWnd) {

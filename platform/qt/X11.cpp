@@ -147,26 +147,78 @@ BOOL StandinPostCloseToX11(unsigned long xid) {
     return TRUE;
 }
 
-int StandinForeignWindowText(unsigned long xid, LPWSTR buf, int n) {
-    if (!buf || n <= 0) return 0;
-    buf[0] = 0;
+// ---- Published window trees ----
+
+namespace standin::ui::x11 {
+
+namespace {
+Atom TreeAtom(Display* d) {
+    return XInternAtom(d, "_STANDIN_WINDOW_TREE", False);
+}
+
+// A property's whole value as bytes, or false when the window has none of that type.
+bool ReadProperty(Display* d, ::Window w, Atom prop, Atom type, std::string* out) {
+    out->clear();
+    long offset = 0;
+    for (;;) {
+        Atom got;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, prop, offset, 16384, False, type, &got, &format, &n, &after, &data) !=
+                Success ||
+            got != type || format != 8) {
+            if (data) XFree(data);
+            return false;
+        }
+        out->append(reinterpret_cast<char*>(data), n);
+        XFree(data);
+        if (after == 0) return true;
+        offset += long(n / 4);
+    }
+}
+}  // namespace
+
+void PutWindowTree(unsigned long xid, const std::string& text) {
     std::lock_guard<std::mutex> g(g_xlock);
     Display* d = Dpy();
-    if (!d) return 0;
-    Atom name = XInternAtom(d, "_NET_WM_NAME", True), utf8 = XInternAtom(d, "UTF8_STRING", True);
-    Atom type;
-    int format;
-    unsigned long len = 0, after;
-    unsigned char* data = nullptr;
-    if (name == None ||
-        XGetWindowProperty(d, xid, name, 0, 1024, False, utf8, &type, &format, &len, &after, &data) !=
-            Success ||
-        !data)
-        return 0;
-    std::wstring w = QString::fromUtf8(reinterpret_cast<char*>(data), int(len)).toStdWString();
-    XFree(data);
-    int c = std::min<int>(n - 1, int(w.size()));
-    std::copy(w.begin(), w.begin() + c, buf);
-    buf[c] = 0;
-    return c;
+    if (!d) return;
+    XChangeProperty(d, xid, TreeAtom(d), XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    XFlush(d);
 }
+
+bool GetWindowTree(unsigned long xid, std::string* text) {
+    std::lock_guard<std::mutex> g(g_xlock);
+    Display* d = Dpy();
+    if (!d) return false;
+    return ReadProperty(d, xid, TreeAtom(d), XInternAtom(d, "UTF8_STRING", False), text);
+}
+
+bool PlainWindow(unsigned long xid, ForeignWindow* out) {
+    std::lock_guard<std::mutex> g(g_xlock);
+    Display* d = Dpy();
+    XWindowAttributes a;
+    if (!d || !XGetWindowAttributes(d, xid, &a)) return false;
+    *out = ForeignWindow{};
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    out->rect = RECT{x, y, x + a.width, y + a.height};
+    out->shown = a.map_state == IsViewable;
+    out->style = out->shown ? WS_VISIBLE : 0;
+    std::string bytes;
+    if (ReadProperty(d, xid, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
+                     &bytes))
+        out->text = QString::fromUtf8(bytes.data(), int(bytes.size())).toStdWString();
+    // WM_CLASS holds the instance name and then the class name.
+    if (ReadProperty(d, xid, XA_WM_CLASS, XA_STRING, &bytes)) {
+        size_t nul = bytes.find('\0');
+        std::string cls = nul == std::string::npos ? bytes : bytes.substr(nul + 1);
+        if (!cls.empty() && cls.back() == '\0') cls.pop_back();
+        out->className = QString::fromLatin1(cls.data(), int(cls.size())).toStdWString();
+    }
+    return true;
+}
+
+}  // namespace standin::ui::x11

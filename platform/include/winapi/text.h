@@ -25,10 +25,9 @@
 #define WC_ERR_INVALID_CHARS 0x00000080
 #define WC_NO_BEST_FIT_CHARS 0x00000400
 
-// The ANSI code page: the charset of the C library locale taken from the environment,
-// 65001 when that charset is plain ASCII.
+// The ANSI code page: 65001 (UTF-8) whatever the locale, as for a program whose manifest
+// declares the UTF-8 active code page. CP_OEMCP and CP_THREAD_ACP convert as UTF-8 too.
 UINT GetACP(void);
-UINT GetOEMCP(void);
 
 // Returns the number of wide characters written (or needed when cchWideChar is 0),
 // counting the terminator when cbMultiByte is -1. 0 on failure with the last error:

@@ -704,7 +704,15 @@ BOOL ReleaseCapture(void);
 HWND GetCapture(void);
 BOOL BringWindowToTop(HWND hWnd);
 // Lists the top-level windows of the display (X11), this process's and others'.
+// Another process's windows and controls answer the reading calls (GetClassNameW,
+// GetWindowTextW and its length, GetDlgCtrlID, GetDlgItem, GetParent, IsWindow,
+// IsWindowVisible, IsWindowEnabled, GetWindowRect, GetClientRect, GetWindowLong for the
+// style and id) from what that process last published, milliseconds after each change,
+// also while its user-interface thread is busy; a password edit shows no text.
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+// Every window below the parent (children, then their children after each), this
+// process's or another's; the list is taken before the first call of the function.
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 // The owning process (the X11 _NET_WM_PID property) and, for this process's windows,
 // the thread; for other processes' windows the thread id is 0.
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
@@ -713,7 +721,9 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Runs the window procedure on the window's thread and returns its result; from
-// another thread it waits until that thread has run it.
+// another thread it waits until that thread has run it. To another process's window
+// only the reading messages WM_GETTEXT, WM_GETTEXTLENGTH, PBM_GETPOS and PBM_GETRANGE
+// can be sent; they are answered from what that process published.
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Queues the message on the window's thread. To another process's window only WM_CLOSE
 // can be posted; it becomes that window manager's close request.

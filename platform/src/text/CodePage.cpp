@@ -2,13 +2,10 @@
 #include <windows.h>
 
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <strings.h>
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,52 +33,11 @@ const char* IconvNameOf(UINT codePage) {
     return nullptr;
 }
 
-struct AnsiCodePage {
-    UINT number;
-    std::string charset;
-};
-
-// Read from the environment's locale without calling setlocale, so the process's own C
-// locale stays as the program set it.
-AnsiCodePage DetectAnsi() {
-    std::string charset;
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (loc) {
-        const char* cs = nl_langinfo_l(CODESET, loc);
-        if (cs) charset = cs;
-        freelocale(loc);
-    }
-    if (charset.empty() || strcasecmp(charset.c_str(), "ANSI_X3.4-1968") == 0 ||
-        strcasecmp(charset.c_str(), "ASCII") == 0 || strcasecmp(charset.c_str(), "US-ASCII") == 0)
-        return {65001, "UTF-8"};
-    static const struct {
-        const char* name;
-        UINT number;
-    } aliases[] = {{"UTF-8", 65001},    {"UTF8", 65001}, {"GB2312", 936},    {"GBK", 936},
-                   {"CP936", 936},      {"EUC-CN", 936}, {"GB18030", 54936}, {"BIG5", 950},
-                   {"BIG5-HKSCS", 950}, {"SJIS", 932},   {"SHIFT_JIS", 932}, {"ISO-8859-1", 28591}};
-    for (const auto& a : aliases)
-        if (strcasecmp(a.name, charset.c_str()) == 0) {
-            // GB2312 and EUC-CN locales decode as GBK, the code page's superset.
-            const char* name = a.number == 936 ? "GBK" : charset.c_str();
-            return {a.number, name};
-        }
-    for (const CodePageName& c : kCodePages)
-        if (strcasecmp(c.iconvName, charset.c_str()) == 0) return {c.codePage, charset};
-    // A charset without a code-page number still converts correctly; GetACP reports 0.
-    return {0, charset};
-}
-
-const AnsiCodePage& Ansi() {
-    static const AnsiCodePage ansi = DetectAnsi();
-    return ansi;
-}
-
 // Resolves a code page argument to an iconv charset; null for an unknown code page.
 const char* Charset(UINT codePage) {
-    // OEM and thread code pages follow the ANSI one: Linux has no separate console charset.
-    if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP)
-        return Ansi().charset.c_str();
+    // A program that declares the UTF-8 active code page gets UTF-8 for all three, whatever
+    // the user's locale: every narrow text of the program is then in one encoding.
+    if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP) return "UTF-8";
     return IconvNameOf(codePage);
 }
 
@@ -185,11 +141,7 @@ bool Encode(const char* charset, const wchar_t* src, size_t len, const std::stri
 }  // namespace
 
 UINT GetACP(void) {
-    return Ansi().number;
-}
-
-UINT GetOEMCP(void) {
-    return Ansi().number;
+    return CP_UTF8;
 }
 
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,

@@ -129,8 +129,10 @@ const MaskCase kMaskCases[] = {
     {"EmptyValue", "/x?p=&u=bob", "/x?p=***&u=bob"},
     {"Repeated", "/x?p=a&u=1&p=b", "/x?p=***&u=1&p=***"},
     {"OtherKeysKept", "/x?pp=1&ap=2&u=p=3&p", "/x?pp=1&ap=2&u=p=3&p"},
-    {"PathAndFragmentKept", "/p=1/y?q=1#p=2", "/p=1/y?q=1#p=2"},
+    {"PathKept", "/p=1/y?q=1", "/p=1/y?q=1"},
     {"BeforeFragment", "/x?p=secret#top", "/x?p=***#top"},
+    {"AfterFragment", "/vlt/do/?do1=ulogin&u=a#b&p=5f4dcc3b", "/vlt/do/?do1=ulogin&u=a#b&p=***"},
+    {"InFragmentOnly", "/x#p=secret", "/x#p=***"},
 };
 
 class RequestMaskTest : public RequestTest, public ::testing::WithParamInterface<MaskCase> {};
@@ -152,20 +154,10 @@ TEST_P(RequestMaskTest, LogShowsOnlyTheMaskedValue) {
 INSTANTIATE_TEST_SUITE_P(Secrets, RequestMaskTest, ::testing::ValuesIn(kMaskCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Non-ASCII URL text goes out as bytes of the ANSI code page, unescaped. CTest runs this
-// under a UTF-8 locale and again under a GBK one.
+// Non-ASCII URL text goes out as bytes of the ANSI code page, UTF-8, unescaped. CTest runs
+// this under a UTF-8 locale and again under a GBK and the C locale.
 TEST_F(RequestTest, NonAsciiUrlTravelsAsAnsiCodePageBytes) {
-    std::string ansi;
-    switch (GetACP()) {
-        case 936:
-            ansi = "\xC4\xE3\xBA\xC3";
-            break;
-        case 65001:
-            ansi = "\xE4\xBD\xA0\xE5\xA5\xBD";
-            break;
-        default:
-            FAIL() << "no expectation for code page " << GetACP();
-    }
+    const std::string ansi = "\xE4\xBD\xA0\xE5\xA5\xBD";
     LogWatch log(kLogPrefix);
     CHttpRequest request;
     request.Init();

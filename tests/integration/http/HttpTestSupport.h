@@ -65,7 +65,6 @@ inline const fs::path& MachineRoot() {
 }
 inline bool SetUpProcess() {
     MachineRoot();
-    setenv("LOCPATH", TEST_BINARY_DIR "/locales", 0);
     setenv("LC_ALL", "C.UTF-8", 0);
     return true;
 }
@@ -246,7 +245,7 @@ private:
 
 // Each object keeps its libcurl handle until the process ends: only Cleanup releases it,
 // the updater never calls it, and Init makes a fresh handle for every download. Those
-// handles are meant to outlive the tests. glibc keeps the LOCPATH list it parsed.
+// handles are meant to outlive the tests.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libcurl.so\nleak:__argz_add_sep\n";
+    return "leak:libcurl.so\n";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -22,11 +23,19 @@ TEST(Conversions, Utf8ChineseToWideAndBack) {
     std::wstring wide = Utf8ToWide(utf8);
     EXPECT_EQ(wide, L"提示:正在登录,请稍等...");
     EXPECT_EQ(Utf8ToWide(""), L"");
-    // The test runs in the C locale, whose ANSI code page is UTF-8.
+    // The ANSI code page is UTF-8 (CTest runs this under zh_CN.GBK and C too).
     EXPECT_EQ(WideToAnsi(wide), utf8);
     EXPECT_EQ(WideToAnsi(wide.c_str()), utf8);
     EXPECT_EQ(WideToAnsi(CString(wide.c_str())), utf8);
     EXPECT_EQ(WideToAnsi(L"").size(), 0u);
+}
+
+TEST(Conversions, AnsiIsUtf8WhateverTheLocale) {
+    const char* wanted = std::getenv("LC_ALL");
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr) << "locale " << (wanted ? wanted : "") << " is missing";
+    const char utf8[] = "中文\xF0\x9F\x98\x80!";  // the emoji has no GBK form
+    EXPECT_EQ(WideToAnsi(Utf8ToWide(utf8)), utf8);
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(Conversions, InvalidUtf8IsReplacedNotRejected) {

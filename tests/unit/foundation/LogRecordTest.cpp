@@ -39,11 +39,13 @@ TEST(LogRecord, ShorthandNamesTheSourceUnitAndLineAndErrorsAndAboveReachStandard
     EXPECT_EQ(tree.Err(0), expectedErr);
 }
 
+// Narrow literals are UTF-8, and so is wide text converted to the ANSI code page: one line,
+// one encoding, whatever the locale (CTest runs this under zh_CN.GBK and C too).
 TEST(LogRecord, WideTextIsWrittenInTheAnsiCodePage) {
     LogTree tree;
     tree.Run({"veltro", "wide"}, {{"FAKETIME", kFrozen}});
     std::string text = tree.ReadFile("log/veltro20210303.txt");
-    EXPECT_NE(text.find("] 宽文本!字42\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("] 窄宽文本!字42\r\n"), std::string::npos) << text;
 }
 
 struct ThresholdCase {

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
             LOG(FATAL) << "written";
             std::printf("after written %lu\n", static_cast<unsigned long>(GetLastError()));
         } else if (op == "wide") {
-            LOG(ERROR) << L"宽" << CString(L"文本") << std::wstring(L"!") << L'字' << 42;
+            LOG(ERROR) << "窄" << L"宽" << CString(L"文本") << std::wstring(L"!") << L'字' << 42;
         } else if (op == "bulk" && i + 2 < argc) {
             int n = std::atoi(argv[++i]);
             const char* tag = argv[++i];

@@ -2,7 +2,8 @@
 // result on standard output and, where asked, waits for a line on standard input.
 //   probe hold PATH ACCESS SHARE DISPOSITION   open and keep the handle until stdin ends
 //   probe module                               print the module path after one stdin line
-//   probe acp                                  print GetACP and the ANSI bytes of "更新é"
+//   probe acp                                  print GetACP, the ANSI bytes of "更新é" and,
+//                                              after "/", its bytes in code page 936
 //   probe increment PATH N                     N times: open exclusively, add 1 to the
 //                                              decimal number in the file, close
 #include <windows.h>
@@ -41,10 +42,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "acp") == 0) {
-        char bytes[16] = {};
-        int n = WideCharToMultiByte(CP_ACP, 0, L"更新\u00E9", -1, bytes, sizeof bytes, nullptr, nullptr);
         std::printf("%u", GetACP());
-        for (int i = 0; i + 1 < n; ++i) std::printf(" %02X", static_cast<unsigned char>(bytes[i]));
+        for (UINT codePage : {static_cast<UINT>(CP_ACP), 936u}) {
+            char bytes[16] = {};
+            int n =
+                WideCharToMultiByte(codePage, 0, L"更新\u00E9", -1, bytes, sizeof bytes, nullptr, nullptr);
+            if (codePage != CP_ACP) std::printf(" /");
+            for (int i = 0; i + 1 < n; ++i) std::printf(" %02X", static_cast<unsigned char>(bytes[i]));
+        }
         std::printf("\n");
         return 0;
     }

@@ -1,0 +1,155 @@
+#include "Spy.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+
+extern char** environ;
+
+namespace support {
+
+namespace {
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
+bool Int(const std::string& s, long long* v, int base = 10) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    *v = std::strtoll(s.c_str(), &end, base);
+    return !errno && *end == 0;
+}
+
+bool Pair(const std::string& s, long long* a, long long* b) {
+    size_t c = s.find(',');
+    return c != std::string::npos && Int(s.substr(0, c), a) && Int(s.substr(c + 1), b);
+}
+
+bool ParseLine(const std::string& line, SpyWindow* w) {
+    std::map<std::string, std::string> f;
+    size_t start = 0;
+    while (start <= line.size()) {
+        size_t tab = line.find('\t', start);
+        std::string field = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        size_t eq = field.find('=');
+        if (eq == std::string::npos) return false;
+        f[field.substr(0, eq)] = field.substr(eq + 1);
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    for (const char* k : {"hwnd", "parent", "pid", "depth", "class", "id", "visible", "enabled", "rect",
+                          "progress", "range", "text"})
+        if (!f.count(k)) return false;
+    long long v, a, b, c, d;
+    if (!Int(f["hwnd"], &v, 16)) return false;
+    w->hwnd = uint64_t(v);
+    if (!Int(f["parent"], &v, 16)) return false;
+    w->parent = uint64_t(v);
+    if (!Int(f["pid"], &v)) return false;
+    w->pid = long(v);
+    if (!Int(f["depth"], &v)) return false;
+    w->depth = int(v);
+    if (!Int(f["id"], &v)) return false;
+    w->id = int(v);
+    w->className = Unescape(f["class"]);
+    w->visible = f["visible"] == "1";
+    w->enabled = f["enabled"] == "1";
+    size_t mid = f["rect"].find(',', f["rect"].find(',') + 1);
+    if (mid == std::string::npos || !Pair(f["rect"].substr(0, mid), &a, &b) ||
+        !Pair(f["rect"].substr(mid + 1), &c, &d))
+        return false;
+    w->left = int(a);
+    w->top = int(b);
+    w->right = int(c);
+    w->bottom = int(d);
+    w->isProgress = f["progress"] != "-";
+    if (w->isProgress) {
+        if (!Int(f["progress"], &v) || !Pair(f["range"], &a, &b)) return false;
+        w->progress = int(v);
+        w->rangeLow = int(a);
+        w->rangeHigh = int(b);
+    }
+    w->text = Unescape(f["text"]);
+    return true;
+}
+
+}  // namespace
+
+std::string SpyCommand() {
+    return SPY_COMMAND;
+}
+
+std::vector<SpyWindow> ParseSpy(const std::string& output) {
+    std::vector<SpyWindow> out;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t nl = output.find('\n', start);
+        std::string line = output.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        SpyWindow w;
+        if (ParseLine(line, &w)) out.push_back(w);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+std::vector<SpyWindow> Spy(const std::vector<std::string>& args) {
+    std::string exe = SpyCommand();
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    if (rc == 0) {
+        char buf[4096];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            output.append(buf, size_t(n));
+        }
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
+    return ParseSpy(output);
+}
+
+const SpyWindow* FindId(const std::vector<SpyWindow>& windows, int id) {
+    for (const SpyWindow& w : windows)
+        if (w.depth > 0 && w.id == id) return &w;
+    return nullptr;
+}
+
+const SpyWindow* FindText(const std::vector<SpyWindow>& windows, const std::string& className,
+                          const std::string& text) {
+    for (const SpyWindow& w : windows)
+        if (w.className == className && w.text == text) return &w;
+    return nullptr;
+}
+
+}  // namespace support
