@@ -15,7 +15,8 @@ namespace {
 double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 }  // namespace
 
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     auto end = [&](const char* what) {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double cpu = CpuSeconds() - c0;
-        std::printf("%-24s %5.1f s wall  %6.3f s CPU  %5.2f %% of a core\n", what, wall, cpu, 100.0 * cpu / wall);
+        std::printf("%-24s %5.1f s wall  %6.3f s CPU  %5.2f %% of a core\n", what, wall, cpu,
+                    100.0 * cpu / wall);
         std::fflush(stdout);
     };
     QTimer::singleShot(1000, [&] { begin(); });
