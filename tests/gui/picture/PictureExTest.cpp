@@ -311,6 +311,7 @@ TEST(PictureStop, StopInALongDelayReturnsAtOnceAndPlayShowsThatFrameForItsWholeD
 
 TEST(PictureStop, StopAtAnyMomentEndsTheThreadPromptly) {
     std::vector<QImage> expected = {Solid(16, 16, qRgb(40, 60, 210)), Solid(16, 16, qRgb(220, 30, 30))};
+    QImage oneFrame = Coalesce(OneFrameGif(), "reload", kBackground).at(0);
     ASSERT_TRUE(RunHost([&](CPictureHostDlg& dlg) {
         ASSERT_TRUE(Load(dlg, SolidFramesGif(6, 0)));
         double slowest = 0;
@@ -320,9 +321,18 @@ TEST(PictureStop, StopAtAnyMomentEndsTheThreadPromptly) {
             slowest = std::max(slowest, TimedStop(dlg));
         }
         EXPECT_LT(slowest, 1000.0);
-        // Still playable, and the dialog closes while it plays.
+        // Still playable; a load while it plays ends the animation first; the dialog closes
+        // while the next one plays.
         Play(dlg);
         EXPECT_EQ(CheckLoops(Watch(dlg, expected, 900, "stop_many"), 2, 2), "");
+        ASSERT_TRUE(Load(dlg, OneFrameGif()));
+        Play(dlg);
+        std::vector<Shown> still = Watch(dlg, {oneFrame}, 600, "stop_reload");
+        ASSERT_FALSE(still.empty());
+        EXPECT_EQ(still.back().index, 0);
+        EXPECT_LE(still.size(), 2u) << "nothing of the earlier animation shows";
+        ASSERT_TRUE(Load(dlg, SolidFramesGif(6, 0)));
+        Play(dlg);
     }));
 }
 
