@@ -18,4 +18,3 @@
 #include "winapi/memory.h"
 #include "winapi/com.h"
 #include "winapi/automation.h"
-#include "winapi/message.h"
