@@ -94,8 +94,25 @@ void RunOnUi(const std::function<void()>& fn) {
     }
     // Delivered by whatever event loop the user-interface thread is running, nested
     // modal loops included, so a worker never deadlocks against a modal dialog.
+    // The last-error code belongs to the calling thread: the call sees and sets the
+    // caller's, and the user-interface thread keeps its own.
+    DWORD error = GetLastError();
     QMetaObject::invokeMethod(
-        g_dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+        g_dispatcher,
+        [&fn, &error] {
+            DWORD own = GetLastError();
+            SetLastError(error);
+            fn();
+            error = GetLastError();
+            SetLastError(own);
+        },
+        Qt::BlockingQueuedConnection);
+    SetLastError(error);
+}
+
+void QueueOnUi(std::function<void()> fn) {
+    EnsureApp();
+    QMetaObject::invokeMethod(g_dispatcher, std::move(fn), Qt::QueuedConnection);
 }
 
 void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
