@@ -14,25 +14,22 @@ const char kRequestLogPrefix[] = "请求URL:";
 
 // The login call carries the password digest as the value of the query key "p". A digest
 // of a password is as good as the password to anyone replaying the login, so the log
-// shows it as "***"; every other byte of the URL is logged as it is sent.
+// shows every value of "p" as "***", wherever it stands after the path: an account with
+// "#" or "?" in it moves the digest behind them. Every other byte is logged as it is sent.
 std::string MaskSecretQueryValues(const std::string& url) {
-    size_t query = url.find('?');
-    if (query == std::string::npos) return url;
-    size_t end = url.find('#', query);
-    if (end == std::string::npos) end = url.size();
-
-    std::string masked = url.substr(0, query + 1);
-    for (size_t pos = query + 1; pos <= end;) {
-        size_t next = url.find('&', pos);
-        if (next == std::string::npos || next > end) next = end;
-        std::string param = url.substr(pos, next - pos);
-        size_t eq = param.find('=');
-        if (eq != std::string::npos && param.compare(0, eq, "p") == 0) param = "p=***";
-        masked += param;
-        if (next < end) masked += '&';
-        pos = next + 1;
+    size_t pos = url.find_first_of("?#");
+    if (pos == std::string::npos) return url;
+    std::string masked = url.substr(0, pos);
+    // A key starts after each "?", "&" or "#"; its value runs to the next of them.
+    while (pos < url.size()) {
+        masked += url[pos];
+        size_t begin = pos + 1;
+        size_t next = url.find_first_of("?&#", begin);
+        if (next == std::string::npos) next = url.size();
+        std::string param = url.substr(begin, next - begin);
+        masked += param.compare(0, 2, "p=") == 0 ? std::string("p=***") : param;
+        pos = next;
     }
-    masked += url.substr(end);
     return masked;
 }
 

@@ -3,8 +3,12 @@
 #include <afxwin.h>
 
 #include <clocale>
+#include <csignal>
 
 int main() {
     std::setlocale(LC_ALL, "");
+    // The platform has no such signal: a write to a pipe whose reader has gone just fails
+    // (the log's copy to standard error, for one). Programs this one starts get it back.
+    std::signal(SIGPIPE, SIG_IGN);
     return AfxWinMain();
 }

@@ -1,9 +1,11 @@
 // Private profile files: "[section]" lines and "key=value" lines in the ANSI code page.
 #include <windows.h>
 
+#include "file/Sharing.h"
 #include "kernel/standin.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,22 +83,19 @@ Line Parse(const std::string& raw) {
     return l;
 }
 
-bool ReadLines(const std::string& path, std::vector<Line>& lines, bool& endsWithBreak) {
+// Reads the lines of an open file from its start.
+bool ReadLinesOf(int fd, std::vector<Line>& lines, bool& endsWithBreak) {
     lines.clear();
     endsWithBreak = true;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     std::string data;
     char buf[8192];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+    for (ssize_t n; (n = pread(fd, buf, sizeof buf, static_cast<off_t>(data.size()))) != 0;) {
         if (n < 0) {
             if (errno == EINTR) continue;
-            close(fd);
             return false;
         }
         data.append(buf, static_cast<size_t>(n));
     }
-    close(fd);
     size_t pos = 0;
     while (pos < data.size()) {
         size_t nl = data.find('\n', pos);
@@ -110,6 +109,14 @@ bool ReadLines(const std::string& path, std::vector<Line>& lines, bool& endsWith
         pos = nl + 1;
     }
     return true;
+}
+
+bool ReadLines(const std::string& path, std::vector<Line>& lines, bool& endsWithBreak) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ReadLinesOf(fd, lines, endsWithBreak);
+    close(fd);
+    return ok;
 }
 
 // Copies text into the caller's buffer, cut to nSize-1, and returns the characters copied.
@@ -200,7 +207,9 @@ UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, L
     const wchar_t marker[] = L"\x1\x2";  // a default no file can hold, to tell "missing"
     GetPrivateProfileStringW(lpAppName, lpKeyName, marker, buf, 64, lpFileName);
     if (std::wstring(buf) == marker) return static_cast<UINT>(nDefault);
-    return static_cast<UINT>(std::wcstol(buf, nullptr, 10));
+    // A value below zero reads as zero, as the platform documents.
+    long long value = std::wcstoll(buf, nullptr, 10);
+    return value < 0 ? 0u : static_cast<UINT>(value);
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
@@ -216,21 +225,40 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
     }
     std::lock_guard<std::mutex> guard(g_writeLock);
     std::string path = ProfilePath(lpFileName);
+    // The file is rewritten in place, as the platform does: it stays the same file, with its
+    // owner, mode and hard links, and every open handle keeps seeing it.
+    bool exists = true;
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && (!lpKeyName || !lpString)) return TRUE;  // nothing to delete
+    if (fd < 0 && errno == ENOENT) {
+        exists = false;
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        int err = errno;
+        SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                     : err == EISDIR                 ? ERROR_ACCESS_DENIED
+                                                     : standin::ErrorFromErrno(err));
+        return FALSE;
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { close(fd); }
+    } closer{fd};
+    // A handle that refuses others its reading or writing keeps the profile calls out too.
+    if (!standin::ClaimShare(fd, standin::kShareRead | standin::kShareWrite,
+                             standin::kShareRead | standin::kShareWrite)) {
+        if (!exists) unlink(path.c_str());
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    // Profile writers of every process take turns over the read, change and write.
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     std::vector<Line> lines;
     bool endsWithBreak = true;
-    struct stat st;
-    bool exists = stat(path.c_str(), &st) == 0;
-    if (exists) {
-        // The new content replaces the file a link points to, not the link.
-        char real[PATH_MAX];
-        if (realpath(path.c_str(), real)) path = real;
-        // Renaming over it would succeed where writing to it must not.
-        if (access(path.c_str(), W_OK) != 0) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-    }
-    if (exists && !ReadLines(path, lines, endsWithBreak)) {
+    if (!ReadLinesOf(fd, lines, endsWithBreak)) {
         SetLastError(standin::ErrorFromErrno(errno));
         return FALSE;
     }
@@ -272,34 +300,19 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
         data += lines[i].raw;
         if (i + 1 < lines.size() || endsWithBreak) data += "\r\n";
     }
-    // A new file beside the old one, renamed over it: a crash leaves the old or the new
-    // content, never half of each.
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    int fd =
-        open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? (st.st_mode & 07777) : 0666);
-    if (fd < 0) {
-        int err = errno;
-        SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : standin::ErrorFromErrno(err));
-        return FALSE;
-    }
-    if (exists) fchmod(fd, st.st_mode & 07777);
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int err = errno;
-            close(fd);
-            unlink(temp.c_str());
             SetLastError(err == ENOSPC ? ERROR_DISK_FULL : standin::ErrorFromErrno(err));
             return FALSE;
         }
         done += static_cast<size_t>(n);
     }
-    if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        unlink(temp.c_str());
-        SetLastError(standin::ErrorFromErrno(err));
+    if (ftruncate(fd, static_cast<off_t>(data.size())) != 0) {
+        SetLastError(standin::ErrorFromErrno(errno));
         return FALSE;
     }
     return TRUE;

@@ -144,6 +144,26 @@ bool WriteConfig(const std::string& key, const Config& c) {
 void RemoveService(const std::string& key) {
     unlink(PathOf(key, ".conf").c_str());
     unlink(PathOf(key, ".status").c_str());
+    unlink(PathOf(key, ".handles").c_str());
+}
+
+int HoldHandle(const std::string& key) {
+    std::string path = PathOf(key, ".handles");
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    return fd;
+}
+
+bool HandlesOpen(const std::string& key) {
+    int fd = open(PathOf(key, ".handles").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Any handle's shared lock, this process's own included, keeps the exclusive one out.
+    bool open = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return open;
 }
 
 Status ReadStatus(const std::string& key) {
@@ -211,7 +231,7 @@ Status EffectiveStatus(const std::string& key) {
         Config c;
         if (ReadConfig(key, c) && c.deletePending && CallerMayWrite()) {
             DbLock lock;
-            RemoveService(key);
+            if (!HandlesOpen(key)) RemoveService(key);
         }
         s.pid = 0;
     }

@@ -2,6 +2,7 @@
 // service side. Per service (file names use the lower-cased name as key):
 //   <key>.conf    the registration (Name, DisplayName, BinaryPathName, types, DeletePending)
 //   <key>.status  the last reported status with the service process's pid and start time
+//   <key>.handles held (shared flock) by every open handle of the service, in any process
 //   ctl-<hash>    the local socket on which the service's dispatcher takes controls
 // plus journal.log (every create, delete, start and control, as the platform's event log has
 // them) and .lock (serialises changes between processes).
@@ -36,6 +37,11 @@ struct Config {
     bool deletePending = false;
 };
 bool ReadConfig(const std::string& key, Config& config);
+// Marks one more open handle of the service, for as long as the returned descriptor stays
+// open (-1 when the marker file cannot be opened: a caller who may not create it).
+int HoldHandle(const std::string& key);
+// Whether any process has a handle of the service open.
+bool HandlesOpen(const std::string& key);
 bool WriteConfig(const std::string& key, const Config& config);
 void RemoveService(const std::string& key);
 
@@ -49,7 +55,7 @@ struct Status {
 Status ReadStatus(const std::string& key);
 bool WriteStatus(const std::string& key, const Status& status);
 // The status as callers see it: a service whose process has ended is stopped, and a service
-// marked for deletion goes from the database once it is stopped.
+// marked for deletion goes from the database once it is stopped and its last handle closed.
 Status EffectiveStatus(const std::string& key);
 bool ProcessAlive(pid_t pid, unsigned long long startTime);
 

@@ -26,7 +26,11 @@ public:
 class ScManagerObject : public ScObject {};
 class ScServiceObject : public ScObject {
 public:
+    ~ScServiceObject() override {
+        if (holdFd >= 0) close(holdFd);
+    }
     std::string key;
+    int holdFd = -1;  // keeps a service marked for deletion in the database (HoldHandle)
 };
 
 const DWORD kManagerReadRights =
@@ -160,6 +164,7 @@ SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lp
     auto object = std::make_shared<ScServiceObject>();
     object->access = dwDesiredAccess;
     object->key = key;
+    object->holdFd = HoldHandle(key);
     SetLastError(ERROR_SUCCESS);
     return ToScHandle(NewHandle(object));
 }
@@ -172,6 +177,7 @@ SC_HANDLE OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesi
     }
     std::string key = KeyOf(lpServiceName);
     if (key.empty()) return nullptr;
+    DbLock lock;  // the service cannot go between finding it and holding the handle
     Config c;
     if (!ReadConfig(key, c)) {
         SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
@@ -191,14 +197,25 @@ SC_HANDLE OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesi
     auto object = std::make_shared<ScServiceObject>();
     object->access = dwDesiredAccess;
     object->key = key;
+    object->holdFd = HoldHandle(key);
     SetLastError(ERROR_SUCCESS);
     return ToScHandle(NewHandle(object));
 }
 
 BOOL CloseServiceHandle(SC_HANDLE hSCObject) {
-    if (!LookupHandleAs<ScObject>(FromScHandle(hSCObject)) || !ForgetHandle(FromScHandle(hSCObject))) {
+    auto object = LookupHandleAs<ScObject>(FromScHandle(hSCObject));
+    if (!object || !ForgetHandle(FromScHandle(hSCObject))) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
+    }
+    auto service = std::dynamic_pointer_cast<ScServiceObject>(object);
+    object.reset();
+    if (service) {
+        std::string key = service->key;
+        service.reset();  // the handle's mark goes with its object
+        // The last handle of a stopped service marked for deletion takes it from the database.
+        Config c;
+        if (ReadConfig(key, c) && c.deletePending) EffectiveStatus(key);
     }
     return TRUE;
 }
@@ -213,12 +230,10 @@ BOOL DeleteService(SC_HANDLE hService) {
         return FALSE;
     }
     Journal("delete", service->key);
-    if (EffectiveStatus(service->key).status.dwCurrentState == SERVICE_STOPPED) {
-        RemoveService(service->key);
-    } else {
-        c.deletePending = true;
-        if (!WriteConfig(service->key, c)) return FALSE;
-    }
+    // Marked only: the service goes once it is stopped and its last handle (this one at the
+    // latest) is closed.
+    c.deletePending = true;
+    if (!WriteConfig(service->key, c)) return FALSE;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

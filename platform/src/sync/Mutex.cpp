@@ -1,11 +1,16 @@
 // Mutexes. A named mutex lives in a small shared file under <PLATFORM_ROOT>/sync, so every
-// process of the emulated machine that opens the name maps the same robust, recursive,
-// process-shared pthread mutex: the kernel hands it to the next waiter when its holder
-// dies, which is what the platform reports as WAIT_ABANDONED.
+// process of the emulated machine that opens the name maps the same robust, process-shared
+// pthread mutex: the kernel hands it to the next waiter when its holder dies, which is what
+// the platform reports as WAIT_ABANDONED. The folder is open to every user, as "Global\"
+// names are on the platform.
 #include "kernel/standin.h"
 
 #include <pthread.h>
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,33 +27,39 @@ namespace standin {
 namespace {
 
 constexpr uint32_t kMagic = 0x5854554d;  // "MUTX"
-constexpr uint32_t kLayout = 2;
+constexpr uint32_t kLayout = 3;
 
-// The lock word plus the platform's ownership: the owning thread's kernel id and how many
-// times it has taken the mutex. Only the owner writes these, so a thread that reads its
-// own id there owns the mutex; a dead owner's id stays until the next owner replaces it.
-struct MutexState {
-    pthread_mutex_t mutex;
-    uint32_t owner;
-    uint32_t count;
-};
-
+// Only the lock word is shared. Thread ids mean nothing across PID namespaces and come back
+// after a thread ends, so the platform's ownership (which thread, how many times) is kept by
+// each process for itself, under serials that no other thread ever gets.
 struct SharedMutex {
     uint32_t magic;
     uint32_t layout;
-    MutexState state;
+    pthread_mutex_t mutex;
     uint32_t nameLength;  // bytes of the UTF-8 name that follows the header
 };
 
-void InitMutexState(MutexState* m, bool shared) {
+// This process's view of one mutex: the serial of its thread that owns it (0: none of
+// ours) and how many times that thread has taken it. Only the owner writes them, so a
+// thread that reads its own serial there owns the mutex.
+struct Ownership {
+    std::atomic<uint64_t> owner{0};
+    uint32_t count = 0;
+};
+
+uint64_t ThreadSerial() {
+    static std::atomic<uint64_t> next{1};
+    thread_local const uint64_t self = next.fetch_add(1);
+    return self;
+}
+
+void InitMutex(pthread_mutex_t* m, bool shared) {
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
     if (shared) pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
-    pthread_mutex_init(&m->mutex, &attr);
+    pthread_mutex_init(m, &attr);
     pthread_mutexattr_destroy(&attr);
-    m->owner = 0;
-    m->count = 0;
 }
 
 uint64_t Fnv1a(const std::string& s) {
@@ -67,9 +78,37 @@ bool MakeFolders(const std::string& path) {
         pos = path.find('/', pos + 1);
         built = path.substr(0, pos);
         if (built.empty()) continue;
-        if (mkdir(built.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (mkdir(built.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
     return true;
+}
+
+// The names' folder is every user's, as /tmp is: anyone may add a name, no one may remove
+// another user's files. Its creator (or root) opens it up when it is not yet.
+bool MakeSyncFolder(const std::string& folder) {
+    if (!MakeFolders(folder)) return false;
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return false;
+    if ((st.st_mode & 07777) != 01777 && (st.st_uid == geteuid() || geteuid() == 0))
+        chmod(folder.c_str(), 01777);
+    return true;
+}
+
+// Opens a file of the folder that any user may read and write, creating it when missing.
+// An existing file is opened without O_CREAT, which a sticky folder may refuse for files
+// of other users.
+int OpenShared(const std::string& path, bool create) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT || !create) return fd;
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fchmod(fd, 0666);  // whatever the creator's umask
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
 }
 
 // A mapped named mutex. Mappings and their files stay open until the process ends: a
@@ -78,6 +117,7 @@ bool MakeFolders(const std::string& path) {
 struct NamedMapping {
     int fd = -1;
     SharedMutex* shared = nullptr;
+    Ownership* ownership = nullptr;
 };
 
 struct NamedRegistry {
@@ -95,7 +135,7 @@ NamedRegistry& Registry() {
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder) {
-        fd_ = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd_ = OpenShared(folder + "/.lock", true);
         if (fd_ >= 0) {
             while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -120,17 +160,17 @@ bool CarriesName(const SharedMutex* sm, const std::string& name) {
 // Finds or makes the mapping of a name. With create = false a name that no process has
 // open counts as missing, as on the platform where the last closed handle destroys it.
 // Sets the last-error code on failure.
-OpenResult MapNamed(const std::string& name, bool create, SharedMutex** out) {
+OpenResult MapNamed(const std::string& name, bool create, NamedMapping* out) {
     NamedRegistry& reg = Registry();
     std::lock_guard<std::mutex> g(reg.lock);
     auto known = reg.byName.find(name);
     if (known != reg.byName.end()) {
-        *out = known->second.shared;
+        *out = known->second;
         return OpenResult::Existed;
     }
 
     std::string folder = PlatformRoot() + "/sync";
-    if (!MakeFolders(folder)) {
+    if (!MakeSyncFolder(folder)) {
         SetLastError(ErrorFromErrno(errno));
         return OpenResult::Failed;
     }
@@ -152,7 +192,7 @@ OpenResult MapNamed(const std::string& name, bool create, SharedMutex** out) {
     int freeFd = -1;
     int probe = 0;
     for (; probe < 64; ++probe) {
-        int fd = open(slotPath(probe).c_str(), O_RDWR | O_CLOEXEC);
+        int fd = OpenShared(slotPath(probe), false);
         if (fd < 0) {
             if (errno == ENOENT) break;
             SetLastError(ErrorFromErrno(errno));
@@ -174,8 +214,7 @@ OpenResult MapNamed(const std::string& name, bool create, SharedMutex** out) {
                 if (CarriesName(sm, name)) {
                     flock(fd, LOCK_SH);  // marks the name in use while this process lives
                     if (freeFd >= 0) close(freeFd);
-                    reg.byName[name] = NamedMapping{fd, sm};
-                    *out = sm;
+                    *out = reg.byName[name] = NamedMapping{fd, sm, new Ownership};
                     return OpenResult::Existed;
                 }
                 munmap(p, size);
@@ -193,13 +232,12 @@ OpenResult MapNamed(const std::string& name, bool create, SharedMutex** out) {
             Gap("sync", "too many mutex names share one hash: " + name);
             return OpenResult::Failed;
         }
-        fd = open(slotPath(probe).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd = OpenShared(slotPath(probe), true);
         if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
             SetLastError(ErrorFromErrno(errno));
             if (fd >= 0) close(fd);
             return OpenResult::Failed;
         }
-        fchmod(fd, 0666);  // other users' processes open the same machine-wide names
     }
     void* p = MAP_FAILED;
     if (ftruncate(fd, 0) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0)
@@ -210,43 +248,57 @@ OpenResult MapNamed(const std::string& name, bool create, SharedMutex** out) {
         return OpenResult::Failed;
     }
     auto* sm = static_cast<SharedMutex*>(p);
-    InitMutexState(&sm->state, true);
+    InitMutex(&sm->mutex, true);
     sm->nameLength = static_cast<uint32_t>(name.size());
     std::memcpy(reinterpret_cast<char*>(sm + 1), name.data(), name.size());
     sm->layout = kLayout;
     sm->magic = kMagic;
     flock(fd, LOCK_SH);  // marks the name in use while this process lives
-    reg.byName[name] = NamedMapping{fd, sm};
-    *out = sm;
+    *out = reg.byName[name] = NamedMapping{fd, sm, new Ownership};
     return OpenResult::Created;
+}
+
+// The thread sanitizer knows pthread_mutex_timedlock but not its monotonic sibling; it is
+// told of the lock taken so that the release does not look like someone else's.
+int ClockLock(pthread_mutex_t* m, const timespec& deadline) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_mutex_pre_lock(m, __tsan_mutex_try_lock);
+#endif
+    int rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &deadline);
+#if defined(__SANITIZE_THREAD__)
+    bool taken = rc == 0 || rc == EOWNERDEAD;
+    __tsan_mutex_post_lock(m, __tsan_mutex_try_lock | (taken ? 0 : __tsan_mutex_try_lock_failed), 0);
+#endif
+    return rc;
 }
 
 class MutexObject : public KernelObject {
 public:
-    explicit MutexObject(MutexState* m) : m_(m) {}
+    MutexObject(pthread_mutex_t* m, Ownership* o) : m_(m), own_(o) {}
 
     DWORD Wait(DWORD milliseconds) override {
-        const uint32_t self = static_cast<uint32_t>(gettid());
-        if (__atomic_load_n(&m_->owner, __ATOMIC_RELAXED) == self) {
-            ++m_->count;  // the platform's mutexes are recursive for their owner
+        const uint64_t self = ThreadSerial();
+        if (own_->owner.load(std::memory_order_relaxed) == self) {
+            ++own_->count;  // the platform's mutexes are recursive for their owner
             return WAIT_OBJECT_0;
         }
         int rc;
         if (milliseconds == INFINITE) {
-            rc = pthread_mutex_lock(&m_->mutex);
+            rc = pthread_mutex_lock(m_);
         } else if (milliseconds == 0) {
-            rc = pthread_mutex_trylock(&m_->mutex);
+            rc = pthread_mutex_trylock(m_);
             if (rc == EBUSY) rc = ETIMEDOUT;
         } else {
+            // A time-out is a span: the wall clock may be set meanwhile, the monotonic one not.
             timespec deadline;
-            clock_gettime(CLOCK_REALTIME, &deadline);
+            clock_gettime(CLOCK_MONOTONIC, &deadline);
             deadline.tv_sec += milliseconds / 1000;
             deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
             if (deadline.tv_nsec >= 1000000000L) {
                 deadline.tv_sec += 1;
                 deadline.tv_nsec -= 1000000000L;
             }
-            rc = pthread_mutex_timedlock(&m_->mutex, &deadline);
+            rc = ClockLock(m_, deadline);
         }
         switch (rc) {
             case 0:
@@ -256,7 +308,7 @@ public:
                 return WAIT_TIMEOUT;
             case EOWNERDEAD:
                 // The caller owns it now; the state it guarded is the caller's to judge.
-                pthread_mutex_consistent(&m_->mutex);
+                pthread_mutex_consistent(m_);
                 Own(self);
                 return WAIT_ABANDONED;
             default:
@@ -266,35 +318,37 @@ public:
     }
 
     bool Release() {
-        if (__atomic_load_n(&m_->owner, __ATOMIC_RELAXED) != static_cast<uint32_t>(gettid())) {
+        if (own_->owner.load(std::memory_order_relaxed) != ThreadSerial()) {
             SetLastError(ERROR_NOT_OWNER);
             return false;
         }
-        if (--m_->count > 0) return true;
-        __atomic_store_n(&m_->owner, 0u, __ATOMIC_RELAXED);
-        int rc = pthread_mutex_unlock(&m_->mutex);
+        if (--own_->count > 0) return true;
+        own_->owner.store(0, std::memory_order_relaxed);
+        int rc = pthread_mutex_unlock(m_);
         if (rc == 0) return true;
         SetLastError(ErrorFromErrno(rc));
         return false;
     }
 
 private:
-    void Own(uint32_t self) {
-        __atomic_store_n(&m_->owner, self, __ATOMIC_RELAXED);
-        m_->count = 1;
+    void Own(uint64_t self) {
+        own_->owner.store(self, std::memory_order_relaxed);
+        own_->count = 1;
     }
 
-    MutexState* m_;
+    pthread_mutex_t* m_;
+    Ownership* own_;
 };
 
 // An unnamed mutex owns its state; it is private to this process.
 class LocalMutexObject : public MutexObject {
 public:
-    LocalMutexObject() : MutexObject(&storage_) { InitMutexState(&storage_, false); }
-    ~LocalMutexObject() override { pthread_mutex_destroy(&storage_.mutex); }
+    LocalMutexObject() : MutexObject(&storage_, &ownership_) { InitMutex(&storage_, false); }
+    ~LocalMutexObject() override { pthread_mutex_destroy(&storage_); }
 
 private:
-    MutexState storage_;
+    pthread_mutex_t storage_;
+    Ownership ownership_;
 };
 
 bool ValidName(LPCWSTR name, std::string* utf8) {
@@ -319,8 +373,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     } else {
         std::string name;
         if (!ValidName(lpName, &name)) return nullptr;
-        SharedMutex* sm = nullptr;
-        switch (MapNamed(name, true, &sm)) {
+        NamedMapping named;
+        switch (MapNamed(name, true, &named)) {
             case OpenResult::Created:
                 break;
             case OpenResult::Existed:
@@ -330,7 +384,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
             default:
                 return nullptr;
         }
-        object = std::make_shared<MutexObject>(&sm->state);
+        object = std::make_shared<MutexObject>(&named.shared->mutex, named.ownership);
     }
     if (bInitialOwner) object->Wait(INFINITE);
     HANDLE h = NewHandle(object);
@@ -345,8 +399,8 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
     }
     std::string name;
     if (!ValidName(lpName, &name)) return nullptr;
-    SharedMutex* sm = nullptr;
-    switch (MapNamed(name, false, &sm)) {
+    NamedMapping named;
+    switch (MapNamed(name, false, &named)) {
         case OpenResult::Created:
         case OpenResult::Existed:
             break;
@@ -356,7 +410,7 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
         case OpenResult::Failed:
             return nullptr;
     }
-    HANDLE h = NewHandle(std::make_shared<MutexObject>(&sm->state));
+    HANDLE h = NewHandle(std::make_shared<MutexObject>(&named.shared->mutex, named.ownership));
     SetLastError(ERROR_SUCCESS);
     return h;
 }

@@ -66,6 +66,20 @@ INSTANTIATE_TEST_SUITE_P(Startup, SingleCopy,
                                          OtherCopy{"OtherLetterCase", "TOVIK.EXE", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The refusal is an ERROR record, copied to standard error. With nobody left to read it the
+// write fails, and the program still ends as it would.
+TEST_F(UpdaterTest, RefusedCopyEndsNormallyWhenNobodyReadsItsErrors) {
+    world->Build();
+    world->StartDisplay();
+    world->StartService();
+    world->StartTovik();
+    ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在启动") == 1; }, 20s)) << world->Log();
+    Exit second = world->RunFor({world->Install() + "/updater/tovik.exe"}, 20s, true);
+    ASSERT_TRUE(second.exited);
+    EXPECT_FALSE(second.signalled) << "signal " << second.code;
+    EXPECT_EQ(1, Count(world->Log(), kRefused)) << world->Log();
+}
+
 struct BadManifest {
     const char* name;
     const char* text;  // nullptr: no manifest file at all

@@ -162,7 +162,8 @@ std::map<std::string, std::string> World::Environment() const {
     return env;
 }
 
-pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& output, bool track) {
+pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& output, bool track,
+                   bool closedStderr) {
     std::vector<std::string> envStrings;
     auto env = Environment();
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
@@ -191,6 +192,12 @@ pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& outp
             dup2(out, 1);
             dup2(out, 2);
             close(out);
+        }
+        int gone[2];
+        if (closedStderr && pipe(gone) == 0) {
+            close(gone[0]);
+            dup2(gone[1], 2);
+            close(gone[1]);
         }
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
@@ -352,8 +359,8 @@ pid_t World::StartProgram(const std::vector<std::string>& argv) {
     return Spawn(argv, m_dir + "/programs.out");
 }
 
-Exit World::RunFor(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-    pid_t pid = Spawn(argv, m_dir + "/programs.out");
+Exit World::RunFor(const std::vector<std::string>& argv, std::chrono::milliseconds limit, bool closedStderr) {
+    pid_t pid = Spawn(argv, m_dir + "/programs.out", true, closedStderr);
     Exit result;
     auto end = Clock::now() + limit;
     while (Clock::now() < end) {

@@ -61,7 +61,9 @@ public:
 
     pid_t StartTovik();
     // Runs any program of the world (for example a second tovik.exe) and waits for its end.
-    Exit RunFor(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+    // closedStderr: standard error is a pipe whose reader has gone.
+    Exit RunFor(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                bool closedStderr = false);
     // Starts a program of the world in the background; ended with the world.
     pid_t StartProgram(const std::vector<std::string>& argv);
     Exit WaitTovik(std::chrono::milliseconds limit);
@@ -108,7 +110,8 @@ public:
     std::string Diagnosis();
 
 private:
-    pid_t Spawn(const std::vector<std::string>& argv, const std::string& output, bool track = true);
+    pid_t Spawn(const std::vector<std::string>& argv, const std::string& output, bool track = true,
+                bool closedStderr = false);
     void EndAll();
 
     std::string m_dir;

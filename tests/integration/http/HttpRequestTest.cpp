@@ -129,8 +129,10 @@ const MaskCase kMaskCases[] = {
     {"EmptyValue", "/x?p=&u=bob", "/x?p=***&u=bob"},
     {"Repeated", "/x?p=a&u=1&p=b", "/x?p=***&u=1&p=***"},
     {"OtherKeysKept", "/x?pp=1&ap=2&u=p=3&p", "/x?pp=1&ap=2&u=p=3&p"},
-    {"PathAndFragmentKept", "/p=1/y?q=1#p=2", "/p=1/y?q=1#p=2"},
+    {"PathKept", "/p=1/y?q=1", "/p=1/y?q=1"},
     {"BeforeFragment", "/x?p=secret#top", "/x?p=***#top"},
+    {"AfterFragment", "/vlt/do/?do1=ulogin&u=a#b&p=5f4dcc3b", "/vlt/do/?do1=ulogin&u=a#b&p=***"},
+    {"InFragmentOnly", "/x#p=secret", "/x#p=***"},
 };
 
 class RequestMaskTest : public RequestTest, public ::testing::WithParamInterface<MaskCase> {};

@@ -134,6 +134,29 @@ TEST(ServiceManager, ARunningServiceMarkedForDeletionGoesWhenItStops) {
     w.Register();
 }
 
+TEST(ServiceManager, AServiceMarkedForDeletionStaysUntilItsLastHandleCloses) {
+    ServiceWorld w;
+    w.Register();
+    SC_HANDLE kept = w.Open(SERVICE_QUERY_STATUS);  // as another program keeps one open
+    ASSERT_NE(kept, nullptr);
+    SC_HANDLE h = w.Open(DELETE);
+    ASSERT_TRUE(DeleteService(h));
+    CloseServiceHandle(h);
+    EXPECT_TRUE(w.registered()) << "stopped, but a handle is still open";
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    EXPECT_EQ(CreateServiceW(manager, L"orlo_service", L"orlo_service", SERVICE_ALL_ACCESS,
+                             SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                             L"C:\\x\\orlo_service.exe", nullptr, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_MARKED_FOR_DELETE));
+    CloseServiceHandle(manager);
+    SERVICE_STATUS status;
+    EXPECT_TRUE(QueryServiceStatus(kept, &status));
+    CloseServiceHandle(kept);
+    EXPECT_FALSE(w.registered());
+    w.Register();
+}
+
 TEST(ServiceManager, StartFailures) {
     ServiceWorld w;
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);

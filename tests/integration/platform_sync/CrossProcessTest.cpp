@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -75,6 +77,36 @@ protected:
         return s;
     }
 
+    // Runs a program to its end (killed after limitMs) and returns its output lines and
+    // how long it ran.
+    std::vector<std::string> RunToEnd(const std::string& path, std::vector<std::string> args,
+                                      std::chrono::milliseconds* took = nullptr, int limitMs = 10000) {
+        FILE* out = nullptr;
+        auto start = std::chrono::steady_clock::now();
+        pid_t pid = Start(path, std::move(args), &out);
+        std::string text;
+        for (;;) {
+            struct pollfd p = {fileno(out), POLLIN, 0};
+            int left = limitMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now() - start)
+                                                      .count());
+            if (left <= 0 || poll(&p, 1, left) <= 0) break;
+            char buf[256];
+            ssize_t n = read(fileno(out), buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        if (took)
+            *took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                          start);
+        Kill(pid);
+        fclose(out);
+        std::vector<std::string> lines;
+        for (size_t pos = 0, nl; (nl = text.find('\n', pos)) != std::string::npos; pos = nl + 1)
+            lines.push_back(text.substr(pos, nl - pos));
+        return lines;
+    }
+
     // A copy of a small real program under a chosen file name.
     std::string CopyProgram(const std::string& name) {
         std::string path = root_ + "/" + name;
@@ -125,6 +157,92 @@ TEST_F(CrossProcessTest, MutexOfAKilledHolderIsAbandonedToTheNextWaiter) {
     fclose(out);
     CloseHandle(m);
 }
+
+// Each program below is the first process of a PID namespace of its own, so all of them run
+// as thread 1: the same thread id in every namespace, and after every holder that ended.
+const std::vector<std::string> kOwnNamespace = {"--pid", "--fork", "--kill-child", SYNC_HOLDER};
+
+TEST_F(CrossProcessTest, OneOwnerAcrossPidNamespacesAndAbandonedWhoeverReusesTheId) {
+    if (geteuid() != 0) GTEST_SKIP() << "making PID namespaces needs root";
+    const std::string name = "Global\\/opt/x/log/update20210303.txt";
+    auto in = [&](std::vector<std::string> args) {
+        std::vector<std::string> all = kOwnNamespace;
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    };
+    // The test keeps the name open, so the mutex outlives each of its holders.
+    std::wstring wide(name.begin(), name.end());
+    HANDLE m = CreateMutexW(NULL, FALSE, wide.c_str());
+    ASSERT_NE(m, nullptr);
+    FILE* out = nullptr;
+    pid_t holder = Start("/usr/bin/unshare", in({name}), &out);
+    ASSERT_EQ(ReadLine(out), "created 183");
+    ASSERT_EQ(ReadLine(out), "held");
+    EXPECT_EQ(RunToEnd("/usr/bin/unshare", in({name, "wait", "300"})),
+              (std::vector<std::string>{"created 183", "wait timeout"}))
+        << "the same thread id in another namespace owns nothing";
+    Kill(holder);
+    fclose(out);
+    EXPECT_EQ(RunToEnd("/usr/bin/unshare", in({name, "wait", "5000"})),
+              (std::vector<std::string>{"created 183", "wait abandoned"}))
+        << "the holder died holding it; its thread id now names the waiter";
+    CloseHandle(m);
+}
+
+TEST_F(CrossProcessTest, NamedMutexesAreSharedWithOtherUsers) {
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    const std::string name = "Global\\C:/Program Files/X/log/veltro20210303.txt";
+    std::wstring wide(name.begin(), name.end());
+    HANDLE m = CreateMutexW(NULL, TRUE, wide.c_str());  // root makes the names' folder
+    ASSERT_NE(m, nullptr);
+    const std::vector<std::string> nobody = {
+        "--reuid=65534", "--regid=65534", "--clear-groups", SYNC_HOLDER, name, "wait"};
+    auto asNobody = [&](const char* ms) {
+        std::vector<std::string> args = nobody;
+        args.push_back(ms);
+        return RunToEnd("/usr/bin/setpriv", args);
+    };
+    EXPECT_EQ(asNobody("300"), (std::vector<std::string>{"created 183", "wait timeout"}));
+    ASSERT_TRUE(ReleaseMutex(m));
+    EXPECT_EQ(asNobody("5000"), (std::vector<std::string>{"created 183", "wait signalled"}));
+    CloseHandle(m);
+}
+
+// A time-out is a span of time: a wall clock set back or forward (libfaketime moves it for
+// the waiter alone) neither cuts nor stretches it.
+class TimedWait : public CrossProcessTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TimedWait, LastsItsTimeWhateverTheWallClockSays) {
+    const std::string name = "Global\\timed";
+    std::wstring wide(name.begin(), name.end());
+    HANDLE m = CreateMutexW(NULL, TRUE, wide.c_str());
+    ASSERT_NE(m, nullptr);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanBefore = asan ? asan : "";
+    // A sanitizer build must accept the clock library loaded ahead of its runtime.
+    setenv("ASAN_OPTIONS", (asanBefore + ":verify_asan_link_order=0").c_str(), 1);
+    setenv("LD_PRELOAD", FAKETIME_LIB, 1);
+    setenv("FAKETIME", GetParam(), 1);
+    setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
+    std::chrono::milliseconds took{};
+    auto lines = RunToEnd(SYNC_HOLDER, {name, "wait", "500"}, &took, 5000);
+    unsetenv("LD_PRELOAD");
+    unsetenv("FAKETIME");
+    unsetenv("FAKETIME_DONT_FAKE_MONOTONIC");
+    if (asan)
+        setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(lines, (std::vector<std::string>{"created 183", "wait timeout"}));
+    EXPECT_GE(took.count(), 450);
+    EXPECT_LT(took.count(), 3000);
+    CloseHandle(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClockSet, TimedWait, ::testing::Values("-1d", "+1d"), [](const auto& info) {
+    return std::string(info.param[0] == '-' ? "Back" : "Forward");
+});
 
 // Image names of the processes that run the given pid, from a fresh snapshot.
 std::wstring ImageOf(pid_t pid) {

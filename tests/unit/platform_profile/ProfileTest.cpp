@@ -124,12 +124,41 @@ TEST_F(Profile, WritingCreatesTheFileAndSectionInTheAnsiCodePage) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+TEST_F(Profile, WritingKeepsTheFileWithItsOwnerModeAndLinks) {
+    const std::string path = world.Linux("config.ini");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    if (geteuid() == 0) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);  // a user's file, written by root
+    ASSERT_EQ(link(path.c_str(), world.Linux("linked.ini").c_str()), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(WritePrivateProfileStringW(L"USERINFO", L"Account", L"carol", file.c_str()));
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(TempWorld::Read(path).find("\r\nAccount=carol\r\n"), std::string::npos);
+    EXPECT_EQ(TempWorld::Read(world.Linux("linked.ini")), TempWorld::Read(path));
+}
+
+TEST_F(Profile, WritingAFileAHandleKeepsFromWritersFails) {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(WritePrivateProfileStringW(L"USERINFO", L"Account", L"x", file.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(TempWorld::Read(world.Linux("config.ini")), kIni);
+    CloseHandle(h);
+    EXPECT_TRUE(WritePrivateProfileStringW(L"USERINFO", L"Account", L"x", file.c_str()));
+}
+
 TEST_F(Profile, ReadsIntegers) {
     TempWorld::Write(world.Linux("n.ini"), "[s]\nn = 42 \nneg=-3\nword=x\n");
     std::wstring f = world.Platform("n.ini");
     EXPECT_EQ(GetPrivateProfileIntW(L"S", L"N", 7, f.c_str()), 42u);
     EXPECT_EQ(GetPrivateProfileIntW(L"s", L"missing", 7, f.c_str()), 7u);
     EXPECT_EQ(GetPrivateProfileIntW(L"s", L"word", 7, f.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileIntW(L"s", L"neg", 7, f.c_str()), 0u) << "below zero reads as zero";
 }
 
 TEST_F(Profile, WritingARefusedFileFailsAndLeavesIt) {
