@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -84,7 +85,12 @@ wchar_t* _wcsupr(wchar_t* s) {
 }
 
 int _wtoi(const wchar_t* s) {
-    return s ? static_cast<int>(std::wcstol(s, nullptr, 10)) : 0;
+    // Saturates at the int range, as the platform's does (a long is wider here).
+    if (!s) return 0;
+    long value = std::wcstol(s, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
 }
 
 long _wtol(const wchar_t* s) {

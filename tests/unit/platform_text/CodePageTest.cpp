@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -148,6 +149,10 @@ TEST(CodePage, StringHelpers) {
     EXPECT_STREQ(buf, L"");
     EXPECT_EQ(wcscpy_s(buf, 4, L"abc"), 0);
     EXPECT_EQ(_wtoi(L"  42x"), 42);
+    // Out of range the conversions saturate, as the platform's do, rather than wrap.
+    EXPECT_EQ(_wtoi(L"4294967296"), INT_MAX);
+    EXPECT_EQ(_wtoi(L"-4294967296"), INT_MIN);
+    EXPECT_EQ(_wtoi64(L"99999999999999999999"), LLONG_MAX);
     wchar_t num[16];
     EXPECT_STREQ(_itow(-12, num, 10), L"-12");
     EXPECT_STREQ(_itow(255, num, 16), L"ff");
