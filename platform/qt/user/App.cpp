@@ -34,8 +34,9 @@ struct PostedEvent : QEvent {
         static int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    PostedEvent(const MSG& m) : QEvent(type()), msg(m) {}
+    PostedEvent(const MSG& m, bool pointKnown) : QEvent(type()), msg(m), pointKnown(pointKnown) {}
     MSG msg;
+    bool pointKnown;
 };
 
 class Dispatcher : public QObject {
@@ -43,6 +44,7 @@ public:
     bool event(QEvent* e) override {
         if (e->type() == PostedEvent::type()) {
             MSG m = static_cast<PostedEvent*>(e)->msg;
+            if (!static_cast<PostedEvent*>(e)->pointKnown) GetCursorPos(&m.pt);
             if (m.hwnd && !Find(m.hwnd)) return true;  // the window is gone
             if (m.message == WM_TIMER && !TimerMessageLive(m.hwnd, m.wParam)) return true;
             DeliverInput(m);
@@ -123,8 +125,11 @@ void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     m.wParam = wp;
     m.lParam = lp;
     m.time = GetTickCount();
-    GetCursorPos(&m.pt);
-    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
+    // Posting never waits for the user-interface thread, which alone may ask Qt for the
+    // cursor: from another thread the point is taken when the message is delivered.
+    bool here = OnUiThread();
+    if (here) GetCursorPos(&m.pt);
+    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, here));
 }
 
 bool QuitPending() {
