@@ -28,6 +28,9 @@ QObject* g_dispatcher = nullptr;
 std::vector<QEventLoop*>& g_loops = *new std::vector<QEventLoop*>;
 bool g_quit = false;
 int g_quitCode = 0;
+// Messages that arrived while posted messages were held, in arrival order.
+int g_holdDepth = 0;
+std::vector<MSG>& g_held = *new std::vector<MSG>;
 
 struct PostedEvent : QEvent {
     static QEvent::Type type() {
@@ -45,6 +48,10 @@ public:
         if (e->type() == PostedEvent::type()) {
             MSG m = static_cast<PostedEvent*>(e)->msg;
             if (!static_cast<PostedEvent*>(e)->pointKnown) GetCursorPos(&m.pt);
+            if (g_holdDepth > 0) {
+                g_held.push_back(m);
+                return true;
+            }
             if (m.hwnd && !Find(m.hwnd)) return true;  // the window is gone
             if (m.message == WM_TIMER && !TimerMessageLive(m.hwnd, m.wParam)) return true;
             DeliverInput(m);
@@ -53,6 +60,11 @@ public:
         return QObject::event(e);
     }
 };
+
+std::vector<void (*)()>& StartHooks() {
+    static auto* hooks = new std::vector<void (*)()>;
+    return *hooks;
+}
 
 int g_argc = 1;
 char g_arg0[] = "standin";
@@ -71,6 +83,7 @@ void EnsureApp() {
             }
             // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+            for (void (*hook)() : StartHooks()) hook();
             g_app = new QApplication(g_argc, g_argv);
             g_app->setQuitOnLastWindowClosed(false);
         }
@@ -130,6 +143,23 @@ void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     bool here = OnUiThread();
     if (here) GetCursorPos(&m.pt);
     QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, here));
+}
+
+void AddStartHook(void (*hook)()) {
+    StartHooks().push_back(hook);
+}
+
+void HoldPostedMessages(bool hold) {
+    if (hold) {
+        ++g_holdDepth;
+        return;
+    }
+    if (g_holdDepth == 0 || --g_holdDepth > 0) return;
+    // Back in the queue in their order, behind nothing that came later: everything posted
+    // meanwhile was held too.
+    std::vector<MSG> held;
+    held.swap(g_held);
+    for (const MSG& m : held) QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, true));
 }
 
 bool QuitPending() {
