@@ -10,7 +10,7 @@ add_fuzz_target(fuzz_command_line SOURCES CommandLineFuzz.cpp LIBS platform
   INCLUDES ${CMAKE_SOURCE_DIR}/platform/src)
 add_fuzz_target(fuzz_path_mapping SOURCES PathMappingFuzz.cpp LIBS platform INCLUDES ${CMAKE_SOURCE_DIR}/platform/src)
 add_fuzz_target(fuzz_http_reply SOURCES HttpReplyFuzz.cpp LIBS foundation_updater)
-add_fuzz_target(fuzz_window_tree SOURCES WindowTreeFuzz.cpp LIBS platform INCLUDES ${CMAKE_SOURCE_DIR}/platform/qt)
+add_fuzz_target(fuzz_window_tree SOURCES WindowTreeFuzz.cpp LIBS platform INCLUDES ${CMAKE_SOURCE_DIR}/platform/qt/user)
 if(TARGET veltro_parts)
   add_fuzz_target(fuzz_login_reply SOURCES LoginReplyFuzz.cpp LIBS veltro_parts)
 endif()
