@@ -125,7 +125,7 @@ void RunOnUi(const std::function<void()>& fn) {
     SetLastError(error);
 }
 
-void QueueOnUi(std::function<void()> fn) {
+void PostToUi(std::function<void()> fn) {
     EnsureApp();
     QMetaObject::invokeMethod(g_dispatcher, std::move(fn), Qt::QueuedConnection);
 }

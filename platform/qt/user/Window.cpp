@@ -1817,16 +1817,16 @@ BOOL InvalidateRect(HWND hWnd, const RECT* rc, BOOL erase) {
         for (HWND h : TopLevelWindows()) InvalidateRect(h, rc, erase);
         return TRUE;
     }
+    // As on the platform, another thread's request never waits for the window's thread: a
+    // worker that draws and invalidates must not stall while that thread waits for it.
     if (!OnUiThread()) {
-        // An invalidation only marks the window for its next paint: on the platform it
-        // never waits for the window's thread, however long that thread is busy.
         if (!Find(hWnd)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        bool whole = rc == nullptr;
+        bool whole = !rc;
         RECT r = rc ? *rc : RECT{};
-        QueueOnUi([hWnd, whole, r, erase] {
+        PostToUi([hWnd, whole, r, erase] {
             if (Window* w = Find(hWnd)) ScheduleUpdate(w, whole ? nullptr : &r, erase);
         });
         return TRUE;
