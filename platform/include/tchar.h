@@ -27,7 +27,7 @@ typedef wint_t _TINT;
 #define _tcsspn wcsspn
 #define _tcscspn wcscspn
 #define _tcspbrk wcspbrk
-#define _tcstok wcstok
+#define _tcstok _wcstok
 #define _tcslwr _wcslwr
 #define _tcsupr _wcsupr
 #define _tcstol wcstol

@@ -3,6 +3,7 @@
 #pragma once
 #include "winapi/basetypes.h"
 #include "winapi/text.h"
+#include "mfc/object.h"
 
 #include <cstdarg>
 #include <string>
@@ -33,6 +34,8 @@ public:
     LPCWSTR GetString() const { return m_str.c_str(); }
     operator LPCWSTR() const { return m_str.c_str(); }
 
+    // GetAt takes 0..GetLength() (the terminator reads as zero), SetAt 0..GetLength()-1;
+    // any other position throws a CInvalidArgException*.
     wchar_t GetAt(int iChar) const;
     wchar_t operator[](int iChar) const { return GetAt(iChar); }
     void SetAt(int iChar, wchar_t ch);

@@ -71,6 +71,10 @@ int _stricmp(const char* a, const char* b);
 int _strnicmp(const char* a, const char* b, size_t n);
 wchar_t* _wcslwr(wchar_t* s);
 wchar_t* _wcsupr(wchar_t* s);
+// The run-time library's tokenizer: the next token of s (null: of the text the thread's
+// last call began), its end overwritten with a terminator; null when none is left.
+wchar_t* _wcstok(wchar_t* s, const wchar_t* delimiters);
+// Decimal text to int, saturating at INT_MAX and INT_MIN.
 int _wtoi(const wchar_t* s);
 long _wtol(const wchar_t* s);
 __int64 _wtoi64(const wchar_t* s);

@@ -68,14 +68,19 @@ CString& CString::operator=(wchar_t ch) {
     return *this;
 }
 
+void AfxThrowInvalidArgException() {
+    throw new CInvalidArgException;
+}
+
 wchar_t CString::GetAt(int iChar) const {
-    // Out-of-range positions are the framework's assertion; here they read as zero.
-    if (iChar < 0 || iChar > GetLength()) return L'\0';
+    // The terminator's position reads as zero; beyond it the framework throws.
+    if (iChar < 0 || iChar > GetLength()) AfxThrowInvalidArgException();
     return m_str.c_str()[iChar];
 }
 
 void CString::SetAt(int iChar, wchar_t ch) {
-    if (iChar >= 0 && iChar < GetLength()) m_str[static_cast<size_t>(iChar)] = ch;
+    if (iChar < 0 || iChar >= GetLength()) AfxThrowInvalidArgException();
+    m_str[static_cast<size_t>(iChar)] = ch;
 }
 
 CString& CString::operator+=(const CString& str) {

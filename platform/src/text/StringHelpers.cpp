@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -83,8 +84,17 @@ wchar_t* _wcsupr(wchar_t* s) {
     return s;
 }
 
+wchar_t* _wcstok(wchar_t* s, const wchar_t* delimiters) {
+    // The platform keeps the position per thread, so threads do not disturb each other.
+    thread_local wchar_t* next = nullptr;
+    return std::wcstok(s, delimiters, &next);
+}
+
 int _wtoi(const wchar_t* s) {
-    return s ? static_cast<int>(std::wcstol(s, nullptr, 10)) : 0;
+    // The run-time library saturates at the ends of int where a cast would wrap.
+    if (!s) return 0;
+    long long v = std::wcstoll(s, nullptr, 10);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
 long _wtol(const wchar_t* s) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(CString, ConstructsFromWideAndAnsiText) {
     EXPECT_EQ(CString(L"abc"), L"abc");
     EXPECT_TRUE(CString(static_cast<LPCWSTR>(nullptr)).IsEmpty());
@@ -39,6 +41,29 @@ TEST(CString, ExtractsPieces) {
     EXPECT_EQ(s.Right(-3), L"");
     EXPECT_EQ(s.GetAt(0), L'C');
     EXPECT_EQ(s[1], L':');
+}
+
+// Positions outside the text are the framework's invalid-argument exception.
+TEST(CString, PositionsOutOfRangeThrow) {
+    CString s(L"abc");
+    EXPECT_EQ(s.GetAt(3), L'\0') << "the terminator's position is in range";
+    auto throws = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (CInvalidArgException* e) {
+            e->Delete();
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(throws([&] { s.GetAt(4); }));
+    EXPECT_TRUE(throws([&] { s.GetAt(-1); }));
+    EXPECT_TRUE(throws([&] { (void)s[4]; }));
+    EXPECT_TRUE(throws([&] { s.SetAt(3, L'x'); }));
+    EXPECT_TRUE(throws([&] { s.SetAt(-1, L'x'); }));
+    EXPECT_EQ(s, L"abc");
+    s.SetAt(2, L'x');
+    EXPECT_EQ(s, L"abx");
 }
 
 TEST(CString, Finds) {
