@@ -240,6 +240,60 @@ INSTANTIATE_TEST_SUITE_P(Rows, Sharing, ::testing::ValuesIn(kShareRows),
                              return std::string(i.param.name);
                          });
 
+// fopen_s streams are not sharable: a reader lets others read, any other mode no one.
+struct StreamShareRow {
+    const char* name;
+    DWORD heldAccess, heldShare;  // a handle already open
+    const char* mode;
+    int result;  // of fopen_s
+};
+
+void PrintTo(const StreamShareRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+const StreamShareRow kStreamShareRows[] = {
+    {"reader_beside_a_reader", R, SR, "rb", 0},
+    {"reader_beside_a_writer_sharing_all", W, SRW, "rb", EACCES},
+    {"writer_beside_a_reader_sharing_all", R, SRW, "wb+", EACCES},
+    {"appender_beside_a_reader_sharing_read", R, SR, "ab", EACCES},
+};
+
+class StreamSharing : public ::testing::TestWithParam<StreamShareRow> {};
+
+TEST_P(StreamSharing, FollowsTheRunTimesRules) {
+    const StreamShareRow& r = GetParam();
+    TempWorld world;
+    TempWorld::Write(world.Linux("package.exe"), "keep");
+    std::string ansi = standin::ToUtf8(world.Platform("package.exe"));
+    HANDLE held = Open(world.Platform("package.exe"), r.heldAccess, r.heldShare, OPEN_EXISTING);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FILE* f = nullptr;
+    EXPECT_EQ(fopen_s(&f, ansi.c_str(), r.mode), r.result);
+    EXPECT_EQ(f != nullptr, r.result == 0);
+    if (f) fclose(f);
+    EXPECT_EQ(TempWorld::Read(world.Linux("package.exe")), "keep") << "a refused open leaves the content";
+    CloseHandle(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StreamSharing, ::testing::ValuesIn(kStreamShareRows),
+                         [](const ::testing::TestParamInfo<StreamShareRow>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(StreamSharing, AnOpenWriterKeepsHandlesOut) {
+    TempWorld world;
+    std::string ansi = standin::ToUtf8(world.Platform("package.exe"));
+    FILE* f = nullptr;
+    ASSERT_EQ(fopen_s(&f, ansi.c_str(), "wb+"), 0);
+    EXPECT_EQ(Open(world.Platform("package.exe"), R, SRW, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    fclose(f);
+    HANDLE h = Open(world.Platform("package.exe"), R, SRW, OPEN_EXISTING);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+}
+
 TEST(SharingAcrossProcesses, ARefusedCreateAlwaysLeavesTheContent) {
     TempWorld world;
     TempWorld::Write(world.Linux("keep.txt"), "precious");
