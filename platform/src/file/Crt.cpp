@@ -31,10 +31,9 @@ errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
     const bool update = std::strchr(mode, '+') != nullptr;
     const bool reads = mode[0] == 'r' || update;
     const bool writes = mode[0] != 'r' || update;
-    // The platform's fopen_s files are not sharable: a reader lets others read, any other
-    // mode lets no one in beside it.
+    // Other handles' sharing holds for the stream. Its own denial does not (see crt.h).
     unsigned access = (reads ? standin::kShareRead : 0u) | (writes ? standin::kShareWrite : 0u);
-    unsigned share = writes ? 0u : static_cast<unsigned>(standin::kShareRead);
+    unsigned share = standin::kShareRead | standin::kShareWrite | standin::kShareDelete;
 
     // The sharing markers need a readable descriptor, so a writer opens for both when it
     // may; nothing is truncated before the sharing check has passed.
