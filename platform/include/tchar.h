@@ -20,7 +20,6 @@ typedef wint_t _TINT;
 #define _tcscmp wcscmp
 #define _tcsncmp wcsncmp
 #define _tcsicmp _wcsicmp
-#define _tcsnicmp _wcsnicmp
 #define _tcschr wcschr
 #define _tcsrchr wcsrchr
 #define _tcsstr wcsstr
@@ -28,8 +27,6 @@ typedef wint_t _TINT;
 #define _tcscspn wcscspn
 #define _tcspbrk wcspbrk
 #define _tcstok _wcstok
-#define _tcslwr _wcslwr
-#define _tcsupr _wcsupr
 #define _tcstol wcstol
 #define _tcstoul wcstoul
 #define _tcstod wcstod
@@ -37,14 +34,9 @@ typedef wint_t _TINT;
 #define _tcscat_s wcscat_s
 #define _tcsncpy_s wcsncpy_s
 #define _ttoi _wtoi
-#define _ttol _wtol
-#define _ttoi64 _wtoi64
 #define _tstoi _wtoi
-#define _tstof _wtof
-#define _itot _itow
 #define _stprintf_s swprintf_s
 #define _vstprintf_s vswprintf_s
-#define _sntprintf _snwprintf
 #define _istspace iswspace
 #define _istdigit iswdigit
 #define _istalpha iswalpha

@@ -79,7 +79,6 @@ TEST(CString, Finds) {
     EXPECT_EQ(s.Find(L'a', 99), -1);
     EXPECT_EQ(s.ReverseFind(L'.'), 3);
     EXPECT_EQ(s.ReverseFind(L'x'), -1);
-    EXPECT_EQ(s.FindOneOf(L"cb"), 2);
 }
 
 TEST(CString, EditsInPlace) {

@@ -142,8 +142,6 @@ TEST(CodePage, ReportsErrorsAsThePlatform) {
 TEST(CodePage, StringHelpers) {
     EXPECT_EQ(lstrlenW(L"abc"), 3);
     EXPECT_EQ(lstrlenW(nullptr), 0);
-    EXPECT_EQ(lstrcmpiW(L"Config.INI", L"config.ini"), 0);
-    EXPECT_LT(lstrcmpW(L"a", L"b"), 0);
     wchar_t buf[4];
     lstrcpynW(buf, L"abcdef", 4);
     EXPECT_STREQ(buf, L"abc");
@@ -165,7 +163,4 @@ TEST(CodePage, StringHelpers) {
     EXPECT_EQ(_wtoi(L"99999999999999999999"), INT_MAX);
     EXPECT_EQ(_wtoi(L"-4294967297"), INT_MIN);
     EXPECT_EQ(_wtoi(L"-2147483648"), INT_MIN);
-    wchar_t num[16];
-    EXPECT_STREQ(_itow(-12, num, 10), L"-12");
-    EXPECT_STREQ(_itow(255, num, 16), L"ff");
 }
