@@ -2,6 +2,11 @@
 
 #include "LogRecord.h"
 
+namespace {
+constexpr long kConnectSeconds = 30;
+constexpr long kSilenceSeconds = 60;
+}  // namespace
+
 CHttpBase::CHttpBase() : m_hCurl(nullptr) {}
 
 CHttpBase::~CHttpBase() {}
@@ -19,7 +24,14 @@ void CHttpBase::Init() {
     if (!m_hCurl) {
         curl_global_cleanup();
         LOG(ERROR) << "Failed to create CURL connection";
+        return;
     }
+    // A peer that never answers must not hold a program's thread for good: a connection not
+    // made within 30 s, or a transfer that receives nothing for 60 s, fails like any other
+    // transfer error.
+    curl_easy_setopt(m_hCurl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(m_hCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_hCurl, CURLOPT_LOW_SPEED_TIME, kSilenceSeconds);
 }
 
 void CHttpBase::Cleanup() {

@@ -95,10 +95,22 @@ size_t CHttpDownload::ReadFromFile(char* data, size_t size, size_t count, void* 
     return fread(data, size, count, static_cast<FILE*>(userdata));
 }
 
+namespace {
+
+// The hook takes 32-bit counts: the low 32 bits of the whole byte number. A length announced
+// near 2^63 comes as a double beyond the signed 64-bit range, so the count goes through the
+// unsigned range, and a figure that is no count at all reads as 0.
+uint32_t Low32Bits(double bytes) {
+    if (!(bytes > 0)) return 0;
+    if (bytes >= 18446744073709551616.0) return UINT32_MAX;
+    return static_cast<uint32_t>(static_cast<uint64_t>(bytes));
+}
+
+}  // namespace
+
 int CHttpDownload::ReportProgress(void* clientp, double dltotal, double dlnow, double, double) {
-    // The hook takes 32-bit counts: the low 32 bits of the whole byte numbers.
-    uint32_t nTotal = static_cast<uint32_t>(static_cast<int64_t>(dltotal));
-    uint32_t nReceived = static_cast<uint32_t>(static_cast<int64_t>(dlnow));
+    uint32_t nTotal = Low32Bits(dltotal);
+    uint32_t nReceived = Low32Bits(dlnow);
     CHttpDownload* self = static_cast<CHttpDownload*>(clientp);
     if (self->m_pfnProgress) self->m_pfnProgress(nTotal, nReceived);
     // Never abort from here: a download has no cancel.

@@ -2,9 +2,9 @@
 
 #include <shlobj.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "BuildSettings.h"
@@ -12,11 +12,12 @@
 #include "LogRecord.h"
 #include "MD5Checksum.h"
 #include "ProcessUtil.h"
-
-CTovikDlg* g_pUpdateWindow = nullptr;
-bool g_bHideOnFirstErase = true;
+#include "TovikUi.h"
 
 namespace {
+
+// True at program start; the first erase of the window hides it (OnEraseBkgnd).
+bool g_bHideOnFirstErase = true;
 
 constexpr UINT_PTR kBalloonTimer = 1000;
 constexpr UINT kBalloonInterval = 10000;
@@ -24,8 +25,6 @@ constexpr UINT_PTR kWatchdogTimer = 1001;
 constexpr UINT kWatchdogInterval = 300000;
 constexpr int kMaxInstallRuns = 3;
 constexpr int kMaxDownloadRetries = 3;
-// Changes of the controls that worker threads hand to the window's thread.
-constexpr UINT WM_TOVIK_UI = WM_APP + 1;
 // An installer thread could not be created: the run is outstanding without a thread.
 constexpr DWORD kRunWithoutThread = 0xFFFFFFFF;
 
@@ -34,59 +33,18 @@ const wchar_t kReportUrl[] = VELTRO_REPORT_URL;
 const wchar_t kServiceName[] = L"orlo_service";
 const wchar_t kBalloonText[] = L"发现Orlo企业通讯录管理器新版本，请点击升级";
 const wchar_t kBalloonTitle[] = L"提示";
-const wchar_t* const kProductImages[] = {L"orlo_service.exe", L"orlo_manager.exe", L"zuro_dovuzavez.exe",
-                                         L"orlo_client.exe"};
 const wchar_t* const kProductFolders[] = {L"config", L"bin", L"db", L"license"};
 
-// The window gate. Worker threads may use the window only between a successful Enter and
-// its Leave; the window closes the gate when it is destroyed and, before its object goes,
-// waits until no worker is inside. Workers inside never wait for the window's thread (they
-// post their changes), so that wait always ends.
-std::mutex g_gateLock;
-std::condition_variable g_gateIdle;
-bool g_bGateOpen = false;
-int g_nGateUsers = 0;
-// Download and installer threads still running; their objects must outlive them.
-std::atomic<int> g_nRunningWorkers{0};
-// Set by the completion hook on its own download thread.
-thread_local bool t_bDownloadFinishCalled = false;
-// One report request at a time on the shared request object.
-std::mutex g_reportLock;
-
-class CWindowUse {
-public:
-    CWindowUse() {
-        std::lock_guard<std::mutex> hold(g_gateLock);
-        if (g_bGateOpen && g_pUpdateWindow != nullptr) {
-            m_pWindow = g_pUpdateWindow;
-            ++g_nGateUsers;
-        }
-    }
-    ~CWindowUse() {
-        if (m_pWindow == nullptr) return;
-        std::lock_guard<std::mutex> hold(g_gateLock);
-        --g_nGateUsers;
-        g_gateIdle.notify_all();
-    }
-    CWindowUse(const CWindowUse&) = delete;
-    CWindowUse& operator=(const CWindowUse&) = delete;
-    CTovikDlg* operator->() const { return m_pWindow; }
-    explicit operator bool() const { return m_pWindow != nullptr; }
-
-private:
-    CTovikDlg* m_pWindow = nullptr;
+// The product's programs in "bin", in the order the sequence closes them, each with its place
+// in the order of the programs started again after a silent update (0: the service program,
+// which the service manager starts).
+struct ProductProgram {
+    const wchar_t* image;
+    int startOrder;
 };
-
-void OpenGate() {
-    std::lock_guard<std::mutex> hold(g_gateLock);
-    g_bGateOpen = true;
-}
-
-void CloseGate(bool waitForUsers) {
-    std::unique_lock<std::mutex> hold(g_gateLock);
-    g_bGateOpen = false;
-    if (waitForUsers) g_gateIdle.wait(hold, [] { return g_nGateUsers == 0; });
-}
+const ProductProgram kProductPrograms[] = {
+    {L"orlo_service.exe", 0}, {L"orlo_manager.exe", 3}, {L"zuro_dovuzavez.exe", 1}, {L"orlo_client.exe", 2}};
+constexpr int kStartedPrograms = 3;
 
 bool FolderExists(const CString& path) {
     DWORD attributes = GetFileAttributesW(path);
@@ -108,52 +66,7 @@ bool IsServiceRegistered() {
     return registered;
 }
 
-UINT DownloadWorker(LPVOID param) {
-    t_bDownloadFinishCalled = false;
-    CHttpDownload::DownloadThreadProc(param);
-    // A transfer error or a package file that cannot be created ends the download without its
-    // completion call; the window must still learn that the download is over.
-    if (!t_bDownloadFinishCalled) {
-        CWindowUse window;
-        if (window) window->DownloadFinished();
-    }
-    --g_nRunningWorkers;
-    return 0;
-}
-
-UINT InstallWorker(LPVOID param) {
-    UINT result = CInstallHandler::InstallThreadProc(param);
-    --g_nRunningWorkers;
-    return result;
-}
-
 }  // namespace
-
-struct CTovikDlg::UiOperation {
-    enum Kind { Status, Button, DownloadLook, HideProgress, Progress, Watchdog, InstallingLook };
-    explicit UiOperation(Kind k) : kind(k) {}
-    Kind kind;
-    CString text;
-    BOOL enable = FALSE;
-    int value = 0;
-    bool hasCaption = false;
-};
-
-void OnDownloadProgress(DWORD total, DWORD received) {
-    CWindowUse window;
-    if (window) window->DownloadProgress(total, received);
-}
-
-void OnDownloadFinished(int /*ok*/) {
-    t_bDownloadFinishCalled = true;
-    CWindowUse window;
-    if (window) window->DownloadFinished();
-}
-
-void OnInstallFinished(int result) {
-    CWindowUse window;
-    if (window) window->InstallFinished(result);
-}
 
 BEGIN_MESSAGE_MAP(CTovikDlg, CDialogEx)
     ON_WM_SYSCOMMAND()
@@ -169,7 +82,7 @@ BEGIN_MESSAGE_MAP(CTovikDlg, CDialogEx)
     ON_COMMAND(ID_TRAY_SHOW, &CTovikDlg::OnTrayShow)
     ON_WM_ERASEBKGND()
     ON_WM_DESTROY()
-    ON_MESSAGE(WM_TOVIK_UI, &CTovikDlg::OnUiOperation)
+    ON_MESSAGE(TovikUi::WM_TOVIK_UI, &CTovikDlg::OnUiChange)
 END_MESSAGE_MAP()
 
 CTovikDlg::CTovikDlg(CWnd* pParent) : CDialogEx(IDD_TOVIK_DIALOG, pParent) {
@@ -179,12 +92,13 @@ CTovikDlg::CTovikDlg(CWnd* pParent) : CDialogEx(IDD_TOVIK_DIALOG, pParent) {
 }
 
 CTovikDlg::~CTovikDlg() {
-    CloseGate(true);
+    TovikUi::Close();
+    TovikUi::WaitUntilNoneInside(INFINITE);
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
     delete m_pTray;
     // Worker threads are not joined; while one still runs, its object stays until the process
     // ends rather than being freed under it.
-    if (g_nRunningWorkers == 0) {
+    if (!TovikUi::WorkersRunning()) {
         delete m_pInstaller;
         delete m_pDownload;
     }
@@ -208,9 +122,7 @@ BOOL CTovikDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
     m_editNotes.ModifyStyle(0, ES_MULTILINE | ES_AUTOVSCROLL);
 
-    g_pUpdateWindow = this;
-    m_dwUiThread = GetCurrentThreadId();
-    OpenGate();
+    TovikUi::Open(this);
 
     // Every way out below is silent: no usable manifest means no update is due.
     m_strManifestPath = GetAppDataPath() + L"orlo\\update.ini";
@@ -220,6 +132,9 @@ BOOL CTovikDlg::OnInitDialog() {
         read = ReadFileToString(WideToAnsi(m_strManifestPath).c_str(), text);
     } catch (CFileException* error) {
         error->Delete();
+    } catch (const std::exception&) {
+        // A file too large to hold in memory is no manifest either.
+        read = false;
     }
     if (!read || !ParseManifest(text, m_manifest) || !SetInstallDir(m_manifest.apppath)) EndProgram();
 
@@ -297,7 +212,7 @@ void CTovikDlg::OnClose() {
     if (answer != IDOK) return;
     if (m_nTotalBytes != m_nReceivedBytes) DeleteFileW(m_strPackagePath);
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
-    CloseGate(false);
+    TovikUi::Close();
     PostQuitMessage(0);
 }
 
@@ -319,7 +234,7 @@ LRESULT CTovikDlg::OnTrayClick(WPARAM, LPARAM) {
 }
 
 void CTovikDlg::OnTrayClose() {
-    CloseGate(false);
+    TovikUi::Close();
     PostQuitMessage(0);
 }
 
@@ -339,7 +254,7 @@ BOOL CTovikDlg::OnEraseBkgnd(CDC* pDC) {
 }
 
 void CTovikDlg::OnDestroy() {
-    CloseGate(false);
+    TovikUi::Close();
     CDialogEx::OnDestroy();
     KillTimer(kBalloonTimer);
     KillTimer(kWatchdogTimer);
@@ -350,33 +265,18 @@ void CTovikDlg::ShowUpdateWindow() {
     m_lblPercent.ShowWindow(SW_HIDE);
     m_editNotes.SetWindowText(m_manifest.whatnew);
     if (FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
-        SetButton(L"安装", TRUE, 1);
+        TovikUi::SetUpgradeButton(L"安装", TRUE, 1);
         SetStatusText(L"新版安装包已下载，请直接安装!");
         RedrawWindow();
     } else {
-        SetButton(L"升级", TRUE, 0);
+        TovikUi::SetUpgradeButton(L"升级", TRUE, 0);
     }
     ShowWindow(SW_SHOWNORMAL);
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
 }
 
 void CTovikDlg::SetStatusText(const CString& text) {
-    UiOperation* operation = new UiOperation(UiOperation::Status);
-    operation->text = text;
-    RunOnWindow(operation);
-}
-
-void CTovikDlg::SetButton(LPCWSTR caption, BOOL enable, int mode) {
-    UiOperation* operation = new UiOperation(UiOperation::Button);
-    operation->hasCaption = caption != nullptr;
-    if (caption != nullptr) operation->text = caption;
-    operation->enable = enable;
-    operation->value = mode;
-    RunOnWindow(operation);
-}
-
-void CTovikDlg::ShowProgress(BOOL show) {
-    RunOnWindow(new UiOperation(show ? UiOperation::DownloadLook : UiOperation::HideProgress));
+    TovikUi::SetStatusText(text);
 }
 
 void CTovikDlg::HideFromTaskbar() {
@@ -389,63 +289,8 @@ void CTovikDlg::HideFromTaskbar() {
     MoveWindow(0, 0, 0, 0);
 }
 
-void CTovikDlg::RunOnWindow(UiOperation* operation) {
-    if (GetCurrentThreadId() == m_dwUiThread) {
-        Apply(*operation);
-        delete operation;
-        return;
-    }
-    std::lock_guard<std::mutex> hold(g_gateLock);
-    if (!g_bGateOpen || !::PostMessage(m_hWnd, WM_TOVIK_UI, 0, reinterpret_cast<LPARAM>(operation)))
-        delete operation;
-}
-
-LRESULT CTovikDlg::OnUiOperation(WPARAM, LPARAM lParam) {
-    UiOperation* operation = reinterpret_cast<UiOperation*>(lParam);
-    Apply(*operation);
-    delete operation;
-    return 0;
-}
-
-void CTovikDlg::Apply(const UiOperation& operation) {
-    switch (operation.kind) {
-        case UiOperation::Status:
-            m_lblStatus.SetWindowText(operation.text);
-            // A transparent label cannot paint over its old text; the whole window is redrawn.
-            Invalidate(TRUE);
-            break;
-        case UiOperation::Button:
-            if (operation.hasCaption) m_btnUpgrade.SetWindowText(operation.text);
-            m_btnUpgrade.EnableWindow(operation.enable);
-            if (operation.value >= 0) m_nButtonMode = operation.value;
-            break;
-        case UiOperation::DownloadLook:
-            m_lblStatus.ShowWindow(SW_SHOW);
-            m_progress.SetPos(0);
-            m_progress.SetStep(1);
-            m_progress.ShowWindow(SW_SHOW);
-            m_lblPercent.ShowWindow(SW_SHOW);
-            m_btnUpgrade.EnableWindow(FALSE);
-            break;
-        case UiOperation::HideProgress:
-            m_progress.ShowWindow(SW_HIDE);
-            m_lblPercent.ShowWindow(SW_HIDE);
-            break;
-        case UiOperation::Progress: {
-            m_progress.SetRange(0, 100);
-            m_progress.SetPos(operation.value);
-            CString percent;
-            percent.Format(L"%d%%", operation.value);
-            m_lblPercent.SetWindowText(percent);
-            break;
-        }
-        case UiOperation::Watchdog:
-            SetTimer(kWatchdogTimer, kWatchdogInterval, nullptr);
-            break;
-        case UiOperation::InstallingLook:
-            m_btnUpgrade.EnableWindow(FALSE);
-            break;
-    }
+LRESULT CTovikDlg::OnUiChange(WPARAM, LPARAM lParam) {
+    return TovikUi::Deliver(lParam);
 }
 
 // ---- Download and verification ----
@@ -454,7 +299,7 @@ void CTovikDlg::StartDownload() {
     // One download object serves every download; a second transfer on it while one runs
     // would share its handle and file. The window just shows the running one again.
     if (m_bDownloading.exchange(true)) {
-        ShowProgress(TRUE);
+        TovikUi::ShowDownloadLook();
         return;
     }
     DeleteFileW(m_strPackagePath);
@@ -463,31 +308,24 @@ void CTovikDlg::StartDownload() {
     m_pDownload->Init();
     m_pDownload->m_strUrl = kPackageUrl;
     m_pDownload->m_strFilePath = static_cast<LPCWSTR>(m_strPackagePath);
-    ShowProgress(TRUE);
-    ++g_nRunningWorkers;
-    if (AfxBeginThread(DownloadWorker, m_pDownload, THREAD_PRIORITY_IDLE) == nullptr) {
-        --g_nRunningWorkers;
-        DownloadFinished();
-    }
+    TovikUi::ShowDownloadLook();
+    if (TovikUi::StartDownloadThread(m_pDownload) == nullptr) DownloadFinished(false);
 }
 
 void CTovikDlg::DownloadProgress(DWORD total, DWORD received) {
     int percent = 0;
     if (total != 0)
         percent = static_cast<int>(static_cast<double>(received) * 100.0 / static_cast<double>(total));
-    UiOperation* operation = new UiOperation(UiOperation::Progress);
-    operation->value = percent;
-    RunOnWindow(operation);
+    TovikUi::SetProgress(percent);
     m_nTotalBytes = total;
     m_nReceivedBytes = received;
 }
 
-void CTovikDlg::DownloadFinished() {
+void CTovikDlg::DownloadFinished(bool ended) {
+    m_bDownloading = false;
+    TovikUi::HideProgress();
     // A download that ended without its completion call never counts as complete, whatever
     // an earlier download left in the byte counts.
-    bool ended = t_bDownloadFinishCalled;
-    m_bDownloading = false;
-    ShowProgress(FALSE);
     bool complete = ended && m_nTotalBytes == m_nReceivedBytes && m_nReceivedBytes != 0;
     if (complete && FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
         StartInstall();
@@ -500,13 +338,13 @@ void CTovikDlg::DownloadFinished() {
     if (complete) {
         SetStatusText(L"安装包下载不完整,新重新下载");
         LOG(ERROR) << "安装包下载不完整,新重新下载";
-        SetButton(nullptr, TRUE, -1);
+        TovikUi::SetUpgradeButton(nullptr, TRUE, -1);
         SendReport();
     } else {
         SetStatusText(L"请检查网络链接");
         LOG(ERROR) << "请检查网络链接";
         SendReport();
-        SetButton(nullptr, TRUE, -1);
+        TovikUi::SetUpgradeButton(nullptr, TRUE, -1);
     }
 }
 
@@ -521,9 +359,19 @@ void CTovikDlg::RetryDownloadOrEnd() {
 }
 
 void CTovikDlg::SendReport() {
-    std::lock_guard<std::mutex> hold(g_reportLock);
+    // One transfer at a time on the request object. A report that meets another one in flight
+    // goes on an object of its own rather than waiting: no thread waits for a transfer it does
+    // not make.
     std::wstring reply;
-    m_pRequest->Request(kReportUrl, reply);
+    if (!m_bRequestBusy.exchange(true)) {
+        m_pRequest->Request(kReportUrl, reply);
+        m_bRequestBusy = false;
+        return;
+    }
+    CHttpRequest request;
+    request.Init();
+    request.Request(kReportUrl, reply);
+    request.Cleanup();
 }
 
 // ---- Installation sequence ----
@@ -552,21 +400,21 @@ void CTovikDlg::StartInstall() {
     // have offered its button again meanwhile), a further start only shows that it runs.
     if (m_dwCurrentInstallThread != 0) {
         if (m_manifest.interactive != 0) {
-            RunOnWindow(new UiOperation(UiOperation::InstallingLook));
+            TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
             SetStatusText(L"正在安装……");
         }
         return;
     }
 
     CString names;
-    for (const wchar_t* image : kProductImages) {
+    for (const ProductProgram& program : kProductPrograms) {
         if (!names.IsEmpty()) names += L",";
-        names += image;
+        names += program.image;
     }
     LOG(INFO) << "安装之前tovik.exe自动关闭进程:" << WideToAnsi(names);
     if (IsServiceRegistered()) m_pService->Stop();
     m_pService->Uninstall();
-    for (const wchar_t* image : kProductImages) CloseProcessByName(image);
+    for (const ProductProgram& program : kProductPrograms) CloseProcessByName(program.image);
 
     if (!FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
         SetStatusText(L"安装包损坏");
@@ -574,7 +422,7 @@ void CTovikDlg::StartInstall() {
         if (m_manifest.interactive == 0)
             StartDownload();
         else
-            SetButton(L"升级", TRUE, 0);
+            TovikUi::SetUpgradeButton(L"升级", TRUE, 0);
         return;
     }
 
@@ -583,7 +431,7 @@ void CTovikDlg::StartInstall() {
     m_pInstaller->m_pfnFinished = OnInstallFinished;
 
     if (m_manifest.interactive != 0) {
-        SetButton(nullptr, FALSE, -1);
+        TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
         StartInstallerThread();
         SetStatusText(L"正在安装……");
         return;
@@ -592,28 +440,19 @@ void CTovikDlg::StartInstall() {
         StartInstallerThread();
         ++m_nInstallAttempts;
         LOG(ERROR) << "安装第" << m_nInstallAttempts << "次";
-        RunOnWindow(new UiOperation(UiOperation::Watchdog));
+        TovikUi::StartTimer(kWatchdogTimer, kWatchdogInterval);
         return;
     }
     SendReport();
     RestoreFolders();
-    if (StartSiblingService()) {
-        CString programs[3];
-        programs[0] = GetInstallDir() + L"bin\\zuro_dovuzavez.exe";
-        programs[1] = GetInstallDir() + L"bin\\orlo_client.exe";
-        programs[2] = GetInstallDir() + L"bin\\orlo_manager.exe";
-        StartPrograms(programs, 3);
-    }
+    if (StartSiblingService()) StartProductPrograms();
     EndProgram();
 }
 
 void CTovikDlg::StartInstallerThread() {
-    ++g_nRunningWorkers;
     // Started suspended so that the run is known as current before it can report.
-    CWinThread* thread =
-        AfxBeginThread(InstallWorker, m_pInstaller, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    CWinThread* thread = TovikUi::StartInstallerThread(m_pInstaller);
     if (thread == nullptr) {
-        --g_nRunningWorkers;
         if (m_manifest.interactive != 0) {
             m_nInstallResult = 0;
             OnInstallFailed();
@@ -643,17 +482,17 @@ void CTovikDlg::InstallFinished(int result) {
 }
 
 void CTovikDlg::OnInstallFailed() {
-    SetButton(L"安装", TRUE, 1);
+    TovikUi::SetUpgradeButton(L"安装", TRUE, 1);
     SetStatusText(L"安装取消");
     m_nInstallResult = 0;
 }
 
 void CTovikDlg::OnInstallSucceeded() {
-    int expected = VersionNumber(m_manifest.newver);
+    long long expected = VersionNumber(m_manifest.newver);
     if (m_manifest.interactive != 0) {
         SetStatusText(L"升级完成!");
         LOG(INFO) << "升级完成";
-        SetButton(nullptr, FALSE, -1);
+        TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
         SendReport();
         return;
     }
@@ -662,12 +501,8 @@ void CTovikDlg::OnInstallSucceeded() {
         StartInstall();
         return;
     }
-    CString programs[3];
-    programs[0] = GetInstallDir() + L"bin\\zuro_dovuzavez.exe";
-    programs[1] = GetInstallDir() + L"bin\\orlo_client.exe";
-    programs[2] = GetInstallDir() + L"bin\\orlo_manager.exe";
     if (StartSiblingService()) {
-        StartPrograms(programs, 3);
+        StartProductPrograms();
         LOG(INFO) << "orlo_service.exe"
                   << "启动成功";
     } else {
@@ -675,7 +510,7 @@ void CTovikDlg::OnInstallSucceeded() {
         // update from starting (one copy at a time). The user's programs come back regardless.
         LOG(ERROR) << "orlo_service.exe"
                    << "启动失败";
-        StartPrograms(programs, 3);
+        StartProductPrograms();
     }
     SendReport();
     EndProgram();
@@ -703,6 +538,14 @@ void CTovikDlg::StartPrograms(const CString* paths, int count) {
         std::string name = WideToAnsi(GetFileNameOfPath(paths[i]));
         if (!IsProcessRunning(name.c_str())) RunAsLoggedOnUser(paths[i]);
     }
+}
+
+void CTovikDlg::StartProductPrograms() {
+    CString programs[kStartedPrograms];
+    for (const ProductProgram& program : kProductPrograms)
+        if (program.startOrder > 0)
+            programs[program.startOrder - 1] = GetInstallDir() + L"bin\\" + program.image;
+    StartPrograms(programs, kStartedPrograms);
 }
 
 void CTovikDlg::EndProgram() {

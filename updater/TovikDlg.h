@@ -68,12 +68,13 @@ public:
     DWORD m_dwCurrentInstallThread = 0;
     // True from StartDownload until its outcome is judged: one download at a time.
     std::atomic<bool> m_bDownloading{false};
-    // Thread that runs the window's message loop.
-    DWORD m_dwUiThread = 0;
+    // True while a report is sent on m_pRequest.
+    std::atomic<bool> m_bRequestBusy{false};
 
-    // Called by the hooks; they run on worker threads.
+    // Called by the hooks (TovikUi.cpp) on worker threads. `ended`: the download reached its
+    // completion call rather than breaking off.
     void DownloadProgress(DWORD total, DWORD received);
-    void DownloadFinished();
+    void DownloadFinished(bool ended);
     void InstallFinished(int result);
 
 protected:
@@ -92,27 +93,12 @@ protected:
     afx_msg void OnTrayShow();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnDestroy();
-    afx_msg LRESULT OnUiOperation(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUiChange(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    struct UiOperation;
-    // Runs a change of the controls on the window's own thread: at once when called there,
-    // posted from a worker thread, so that no worker ever waits for (or outlives) the window.
-    void RunOnWindow(UiOperation* operation);
-    void Apply(const UiOperation& operation);
-    void SetButton(LPCWSTR caption, BOOL enable, int mode);
-    void ShowProgress(BOOL show);
     void RetryDownloadOrEnd();
     void StartInstallerThread();
+    void StartProductPrograms();
     void EndProgram();
 };
-
-// The one updater window, set when it opens. Worker-thread hooks reach it only through the
-// window gate (TovikDlg.cpp), which is closed before the window ends.
-extern CTovikDlg* g_pUpdateWindow;
-extern bool g_bHideOnFirstErase;
-
-void OnDownloadProgress(DWORD total, DWORD received);
-void OnDownloadFinished(int ok);
-void OnInstallFinished(int result);

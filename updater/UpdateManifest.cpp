@@ -34,7 +34,13 @@ CString ReadText(const Json::Value& root, const char* key) {
 bool ParseManifest(const std::string& text, UpdateManifest& manifest) {
     Json::Value root;
     Json::Reader reader;
-    if (!reader.parse(text, root)) return false;
+    // The reader throws rather than fail on some inputs (nesting deeper than its stack limit);
+    // those are malformed manifests like any other.
+    try {
+        if (!reader.parse(text, root)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
     // Keys cannot be read from an array, a number or a text; such a file is unusable like any
     // other malformed manifest.
     if (!root.isObject()) return false;
@@ -65,7 +71,9 @@ CString BackupSuffix(const CString& version) {
     return digits;
 }
 
-int VersionNumber(const CString& version) {
+long long VersionNumber(const CString& version) {
+    // In 64 bits: a dotted version easily has more digits than 32 bits hold, and a number that
+    // wrapped (4.294.967.296 to 0) would read like no version at all.
     CString digits = BackupSuffix(version);
-    return static_cast<int>(std::wcstol(static_cast<LPCWSTR>(digits), nullptr, 10));
+    return _wtoi64(static_cast<LPCWSTR>(digits));
 }

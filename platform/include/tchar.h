@@ -34,6 +34,7 @@ typedef wint_t _TINT;
 #define _tcscat_s wcscat_s
 #define _tcsncpy_s wcsncpy_s
 #define _ttoi _wtoi
+#define _ttoi64 _wtoi64
 #define _tstoi _wtoi
 #define _stprintf_s swprintf_s
 #define _vstprintf_s vswprintf_s

@@ -66,8 +66,9 @@ int _wcsicmp(const wchar_t* a, const wchar_t* b);
 // The run-time library's tokenizer: the next token of s (null: of the text the thread's
 // last call began), its end overwritten with a terminator; null when none is left.
 wchar_t* _wcstok(wchar_t* s, const wchar_t* delimiters);
-// Decimal text to int, saturating at INT_MAX and INT_MIN.
+// Decimal text to int, saturating at INT_MAX and INT_MIN; _wtoi64 likewise to 64 bits.
 int _wtoi(const wchar_t* s);
+__int64 _wtoi64(const wchar_t* s);
 
 typedef int errno_t;
 // Secure copies: 0 on success; on a null argument or a destination too small the

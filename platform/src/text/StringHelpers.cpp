@@ -44,6 +44,11 @@ int _wtoi(const wchar_t* s) {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
+__int64 _wtoi64(const wchar_t* s) {
+    // wcstoll saturates at the ends of 64 bits, as the run-time library does.
+    return s ? std::wcstoll(s, nullptr, 10) : 0;
+}
+
 namespace {
 template <class Ch>
 errno_t CopyS(Ch* dest, size_t destSize, const Ch* src, size_t count, bool append) {

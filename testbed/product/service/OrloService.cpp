@@ -59,8 +59,14 @@ std::set<std::string> Behaviour() {
     return words;
 }
 
+// File names are UTF-8 bytes; the platform's wide text holds their characters (an installation
+// under "C:\Program Files\Orlo 客户端" must register under its own name).
 std::wstring Widen(const std::string& s) {
-    return std::wstring(s.begin(), s.end());
+    int length = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &wide[0], length);
+    return wide;
 }
 
 SERVICE_STATUS_HANDLE g_status = nullptr;

@@ -22,6 +22,7 @@ struct SilentRoad {
     bool restore;  // the backup is copied back
     const char* finalVersion;
     int limitSeconds;
+    const char* folder = "Orlo Client";  // of the installation, under C:\Program Files
 };
 
 // Rows print as their names in test listings.
@@ -33,7 +34,8 @@ class SilentUpdate : public UpdaterTableTest<SilentRoad> {};
 
 TEST_P(SilentUpdate, RunsToItsEnd) {
     const SilentRoad& road = GetParam();
-    std::vector<std::string> options = {"--mode", "force", "--behaviour", road.behaviour};
+    std::vector<std::string> options = {"--mode",       "force",    "--behaviour",
+                                        road.behaviour, "--folder", road.folder};
     if (road.wrongDigest) options.insert(options.end(), {"--hash", "0123456789abcdef0123456789abcdef"});
     world->Build(options);
     world->StartDisplay();
@@ -85,6 +87,8 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Silent, SilentUpdate,
     testing::Values(SilentRoad{"GoodRoad", "ok", false, 1, 1, false, "2.0.0.1", 120},
+                    SilentRoad{"GoodRoadUnderChineseFolder", "ok", false, 1, 1, false, "2.0.0.1", 120,
+                               "Orlo 客户端"},
                     SilentRoad{"DigestNeverMatches", "ok", true, 4, 0, false, "1.0.0.1", 120},
                     SilentRoad{"InstallerFailsThreeTimes", "fail", false, 1, 3, true, "1.0.0.1", 180},
                     SilentRoad{"InstallerLeavesOldVersion", "oldversion", false, 1, 3, true, "1.0.0.1", 180}),

@@ -82,8 +82,20 @@ TEST_F(UpdaterTest, RefusedCopyEndsNormallyWhenNobodyReadsItsErrors) {
 
 struct BadManifest {
     const char* name;
-    const char* text;  // nullptr: no manifest file at all
+    const char* text;  // nullptr: no manifest file at all, or one made by `make`
+    void (*make)(const std::string& path) = nullptr;
 };
+
+// Nesting far deeper than the JSON reader's stack limit, inside an otherwise fine manifest.
+void DeepNesting(const std::string& path) {
+    std::ofstream(path) << R"({"apppath": "C:\\Program Files\\Orlo Client", "x": )"
+                        << std::string(100000, '[') << std::string(100000, ']') << "}";
+}
+// A file far larger than memory (sparse: it takes no room on disk).
+void HugeFile(const std::string& path) {
+    std::ofstream(path) << "{";
+    fs::resize_file(path, 1ull << 42);
+}
 
 // Rows print as their names in test listings.
 void PrintTo(const BadManifest& row, std::ostream* out) {
@@ -98,7 +110,9 @@ TEST_P(UnusableManifest, EndsWithExitCodeZeroShowingAndWritingNothing) {
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream(file) << (row.text ? row.text : "");
     world->Build({"--manifest", file});
-    if (row.text == nullptr) fs::remove(world->Dir() + "/home/.config/orlo/update.ini");
+    std::string manifest = world->Dir() + "/home/.config/orlo/update.ini";
+    if (row.text == nullptr) fs::remove(manifest);
+    if (row.make != nullptr) row.make(manifest);
     world->StartDisplay();
     world->StartService();
 
@@ -126,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadManifest{"SizeAsText", R"({"nSize": "1234", "apppath": "C:\\Program Files\\Orlo Client"})"},
         BadManifest{"VersionAsNumber", R"({"newver": 2, "apppath": "C:\\Program Files\\Orlo Client"})"},
         BadManifest{"TopLevelArray", R"([{"apppath": "C:\\Program Files\\Orlo Client"}])"},
-        BadManifest{"EmptyAppPath", R"({"newver": "2.0.0.1", "apppath": ""})"}),
+        BadManifest{"EmptyAppPath", R"({"newver": "2.0.0.1", "apppath": ""})"},
+        BadManifest{"DeepNesting", nullptr, DeepNesting}, BadManifest{"HugeFile", nullptr, HugeFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same world with a usable manifest starts and waits: the failures above are the

@@ -28,8 +28,6 @@ namespace e2e {
 
 namespace {
 
-const char kInstallRel[] = "/root/drive_c/Program Files/Orlo Client";
-
 std::mutex g_childrenLock;
 std::set<pid_t> g_children;
 
@@ -234,6 +232,8 @@ int World::Run(const std::vector<std::string>& argv, std::string* output) {
 void World::Build(const std::vector<std::string>& options) {
     std::vector<std::string> argv = {SourceDir() + "/testbed/scenarios/scenario", "build", BuildDir(), m_dir};
     argv.insert(argv.end(), options.begin(), options.end());
+    auto folder = std::find(options.begin(), options.end(), "--folder");
+    if (folder != options.end() && folder + 1 != options.end()) m_installFolder = *(folder + 1);
     std::string output;
     if (Run(argv, &output) != 0) throw std::runtime_error("scenario build failed: " + output);
 }
@@ -395,7 +395,7 @@ Exit World::WaitTovik(std::chrono::milliseconds limit) {
 }
 
 std::string World::Install() const {
-    return m_dir + kInstallRel;
+    return m_dir + "/root/drive_c/Program Files/" + m_installFolder;
 }
 
 std::string World::UpdateLog() const {

@@ -115,6 +115,7 @@ private:
     void EndAll();
 
     std::string m_dir;
+    std::string m_installFolder = "Orlo Client";  // under C:\Program Files (scenario --folder)
     std::string m_display;
     int m_displayClaim = -1;  // flock on the display number, held while the world lives
     std::vector<pid_t> m_started;

@@ -113,7 +113,7 @@ protected:
     // Runs one download the way the updater does: hooks, Init, texts, then a worker
     // thread at idle priority; waits on the thread's handle. Returns the thread's exit code.
     DWORD RunDownload(CHttpDownload& download, const std::wstring& url, bool init = true,
-                      const std::wstring& filePath = kTargetPath) {
+                      const std::wstring& filePath = kTargetPath, DWORD waitMs = 60000) {
         download.m_pfnProgress = OnProgress;
         download.m_pfnFinished = OnFinished;
         if (init) download.Init();
@@ -126,7 +126,7 @@ protected:
         thread->m_bAutoDelete = FALSE;
         m_workerThread = thread->m_nThreadID;
         thread->ResumeThread();
-        EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 60000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(thread->m_hThread, waitMs), WAIT_OBJECT_0);
         DWORD code = ~0u;
         GetExitCodeThread(thread->m_hThread, &code);
         delete thread;
@@ -308,6 +308,34 @@ TEST_F(DownloadTest, ProgressKeepsComingWhileTheBodyPauses) {
     size_t duringPause = 0;
     for (const auto& p : g_hooks.progress) duringPause += p.received == piece ? 1 : 0;
     EXPECT_GE(duringPause, 2u);
+}
+
+// A body that stops coming: after 60 s without a byte the download gives up like any transfer
+// error, without its completion hook, so the updater counts it as not complete.
+TEST_F(DownloadTest, BodyThatStopsComingGivesUpAfterSixtySeconds) {
+    StalledPeer peer(StalledPeer::StopsAfterPart);
+    CHttpDownload download;
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunDownload(download, peer.WideUrl(), true, kTargetPath, 80000), 0u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(59));
+    std::lock_guard<std::mutex> guard(g_hooks.lock);
+    EXPECT_TRUE(g_hooks.finished.empty());
+    ASSERT_FALSE(g_hooks.progress.empty());
+    EXPECT_EQ(g_hooks.progress.back().received, 10u);
+    EXPECT_EQ(g_hooks.progress.back().total, 1000u);
+}
+
+// A length near 2^63 is beyond what a signed 64-bit count holds once it comes as a double;
+// the figures are still computed (this program's copy of the download stops at a conversion
+// out of range), and the received count is right.
+TEST_F(DownloadTest, HugeAnnouncedLengthKeepsTheFiguresInRange) {
+    StalledPeer peer(StalledPeer::AnnouncesHugeLength);
+    CHttpDownload download;
+    EXPECT_EQ(RunDownload(download, peer.WideUrl()), 0u);
+    std::lock_guard<std::mutex> guard(g_hooks.lock);
+    ASSERT_FALSE(g_hooks.progress.empty());
+    EXPECT_EQ(g_hooks.progress.back().received, 10u);
+    EXPECT_TRUE(g_hooks.finished.empty());
 }
 
 TEST_F(DownloadTest, SecondDownloadTruncatesTheFile) {

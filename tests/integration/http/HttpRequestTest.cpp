@@ -112,6 +112,41 @@ TEST_F(RequestTest, WithoutHandleLogsUrlAndSendsNothing) {
     EXPECT_TRUE(s_service->Requests().empty());
 }
 
+// A peer that never lets a request end: the request gives up after the layer's time limit,
+// a connection after 30 s and a reply after 60 s without a byte, and fails.
+struct StallCase {
+    const char* name;
+    StalledPeer::Kind kind;
+    int limitSeconds;
+};
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RequestStallTest : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(RequestStallTest, GivesUpAfterItsTimeLimit) {
+    const StallCase& c = GetParam();
+    StalledPeer peer(c.kind);
+    // Left behind with the request when it does not end: the thread must not outlive them.
+    auto request = std::make_shared<CHttpRequest>();
+    request->Init();
+    auto result = std::make_shared<bool>(true);
+    auto reply = std::make_shared<std::wstring>(L"unchanged");
+    std::wstring url = peer.WideUrl();
+    double seconds = SecondsTaken([=] { *result = request->Request(url, *reply); },
+                                  std::chrono::seconds(c.limitSeconds + 15));
+    ASSERT_GE(seconds, 0) << "still waiting after " << c.limitSeconds + 15 << " s";
+    EXPECT_GE(seconds, c.limitSeconds - 1);
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(*reply, L"unchanged");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, RequestStallTest,
+                         ::testing::Values(StallCase{"ConnectionNeverMade", StalledPeer::NeverAccepts, 30},
+                                           StallCase{"NoReply", StalledPeer::AnswersNothing, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The password digest travels as the value of the query key "p" and never reaches the log.
 struct MaskCase {
     const char* name;

@@ -15,13 +15,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace httptest {
@@ -240,6 +246,95 @@ private:
     fs::path path_;
     uintmax_t start_ = 0;
 };
+
+// A loopback peer that misbehaves as no demo service can: one that never takes the connection
+// (its queue is full, so the connection is never made), one that takes it and answers nothing,
+// one that announces a body, sends a part and then falls silent, and one that announces a body
+// near 2^63 bytes, sends a part and hangs up. It holds on until it goes.
+class StalledPeer {
+public:
+    enum Kind { NeverAccepts, AnswersNothing, StopsAfterPart, AnnouncesHugeLength };
+    explicit StalledPeer(Kind kind) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        listen(listener_, 0);
+        if (kind == NeverAccepts) {
+            // The one place of a zero-length queue is taken; later handshakes go unanswered.
+            filler_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return;
+        }
+        thread_ = std::thread([this, kind] { Serve(kind); });
+    }
+    ~StalledPeer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (filler_ >= 0) close(filler_);
+        close(listener_);
+    }
+    StalledPeer(const StalledPeer&) = delete;
+    StalledPeer& operator=(const StalledPeer&) = delete;
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/stalled"; }
+    std::wstring WideUrl() const {
+        std::string u = Url();
+        return std::wstring(u.begin(), u.end());
+    }
+
+private:
+    void Serve(Kind kind) {
+        int connection = -1;
+        pollfd wait{listener_, POLLIN, 0};
+        while (!stop_ && connection < 0)
+            if (poll(&wait, 1, 100) > 0) connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) return;
+        std::string request;
+        char buffer[1024];
+        pollfd readable{connection, POLLIN, 0};
+        while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+            if (poll(&readable, 1, 100) <= 0) continue;
+            ssize_t n = read(connection, buffer, sizeof buffer);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        if (kind == StopsAfterPart || kind == AnnouncesHugeLength) {
+            const char* length = kind == StopsAfterPart ? "1000" : "9223372036854775807";
+            const std::string part =
+                std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + length + "\r\n\r\n" + Pattern(10);
+            ssize_t ignored = write(connection, part.data(), part.size());
+            (void)ignored;
+            if (kind == AnnouncesHugeLength) stop_ = true;
+        }
+        while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        close(connection);
+    }
+
+    int listener_ = -1;
+    int filler_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Runs `call` on a thread of its own and waits for it at most `limit`. The seconds it took,
+// or a negative figure when it still runs (it is then left behind with what it holds).
+inline double SecondsTaken(std::function<void()> call, std::chrono::seconds limit) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    auto start = std::chrono::steady_clock::now();
+    std::thread([call, done] {
+        call();
+        done->set_value();
+    }).detach();
+    if (finished.wait_for(limit) != std::future_status::ready) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace httptest
 

@@ -70,10 +70,17 @@ TEST(Manifest, TextValuesAreReadAsTheyStand) {
     EXPECT_EQ(CString(L"D:\\App"), manifest.apppath);
 }
 
+TEST(ManifestText, NestingDeeperThanTheReaderTakesIsUnusable) {
+    UpdateManifest manifest;
+    std::string deep =
+        R"({"apppath": "D:\App", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_FALSE(ParseManifest(deep, manifest));
+}
+
 struct VersionRow {
     const char* name;
     const wchar_t* text;
-    int number;
+    long long number;
     const wchar_t* suffix;
 };
 
@@ -89,14 +96,16 @@ TEST_P(Version, NumberAndSuffix) {
     EXPECT_EQ(CString(GetParam().suffix), BackupSuffix(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Version,
-                         testing::Values(VersionRow{"FourParts", L"1.2.3.4", 1234, L"1234"},
-                                         VersionRow{"ThreeParts", L"2.0.10", 2010, L"2010"},
-                                         VersionRow{"Empty", L"", 0, L""},
-                                         VersionRow{"LeadingLetters", L"ver1.2", 0, L"ver12"},
-                                         VersionRow{"OneTen", L"1.10", 110, L"110"},
-                                         VersionRow{"ElevenZero", L"11.0", 110, L"110"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Version,
+    testing::Values(VersionRow{"FourParts", L"1.2.3.4", 1234, L"1234"},
+                    VersionRow{"ThreeParts", L"2.0.10", 2010, L"2010"}, VersionRow{"Empty", L"", 0, L""},
+                    VersionRow{"LeadingLetters", L"ver1.2", 0, L"ver12"},
+                    VersionRow{"OneTen", L"1.10", 110, L"110"},
+                    VersionRow{"ElevenZero", L"11.0", 110, L"110"},
+                    VersionRow{"Past32Bits", L"4.294.967.296", 4294967296LL, L"4294967296"},
+                    VersionRow{"Past32BitsNext", L"4.294.967.297", 4294967297LL, L"4294967297"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InstalledVersion, ReadFromVersionSysAndCutTo63Characters) {
     fs::path root = fs::path(TEST_BINARY_DIR) / "installed-version";

@@ -1,0 +1,228 @@
+#include "TovikUi.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <chrono>
+#include <mutex>
+
+#include "HttpDownload.h"
+#include "InstallHandler.h"
+#include "TovikDlg.h"
+
+namespace {
+
+// The one updater window, set as it opens. Worker threads may use it only between a
+// successful entry and its leave; the window closes the gate as it ends and then waits a
+// bounded time until no worker is inside. Workers inside never wait for the window's thread
+// (they post their changes), so that no end of the window waits on them.
+CTovikDlg* g_pUpdateWindow = nullptr;
+DWORD g_dwWindowThread = 0;
+std::mutex g_gateLock;
+std::condition_variable g_gateIdle;
+bool g_bGateOpen = false;
+int g_nInside = 0;
+
+// Download and installer threads still running; their objects must outlive them.
+std::atomic<int> g_nRunningWorkers{0};
+// Set by the completion hook on its own download thread.
+thread_local bool t_bDownloadFinishCalled = false;
+
+struct UiChange {
+    enum Kind { Status, Button, DownloadLook, HideProgress, Progress, Timer };
+    explicit UiChange(Kind k) : kind(k) {}
+    Kind kind;
+    CString text;
+    BOOL enable = FALSE;
+    int value = 0;
+    bool hasCaption = false;
+    UINT_PTR timer = 0;
+};
+
+void Apply(CTovikDlg& window, const UiChange& change) {
+    switch (change.kind) {
+        case UiChange::Status:
+            window.m_lblStatus.SetWindowText(change.text);
+            // A transparent label cannot paint over its old text; the whole window is redrawn.
+            window.Invalidate(TRUE);
+            break;
+        case UiChange::Button:
+            if (change.hasCaption) window.m_btnUpgrade.SetWindowText(change.text);
+            window.m_btnUpgrade.EnableWindow(change.enable);
+            if (change.value >= 0) window.m_nButtonMode = change.value;
+            break;
+        case UiChange::DownloadLook:
+            window.m_lblStatus.ShowWindow(SW_SHOW);
+            window.m_progress.SetPos(0);
+            window.m_progress.SetStep(1);
+            window.m_progress.ShowWindow(SW_SHOW);
+            window.m_lblPercent.ShowWindow(SW_SHOW);
+            window.m_btnUpgrade.EnableWindow(FALSE);
+            break;
+        case UiChange::HideProgress:
+            window.m_progress.ShowWindow(SW_HIDE);
+            window.m_lblPercent.ShowWindow(SW_HIDE);
+            break;
+        case UiChange::Progress: {
+            window.m_progress.SetRange(0, 100);
+            window.m_progress.SetPos(change.value);
+            CString percent;
+            percent.Format(L"%d%%", change.value);
+            window.m_lblPercent.SetWindowText(percent);
+            break;
+        }
+        case UiChange::Timer:
+            window.SetTimer(change.timer, static_cast<UINT>(change.value), nullptr);
+            break;
+    }
+}
+
+void Run(UiChange* change) {
+    if (TovikUi::OnWindowThread()) {
+        if (g_pUpdateWindow != nullptr) Apply(*g_pUpdateWindow, *change);
+        delete change;
+        return;
+    }
+    std::lock_guard<std::mutex> hold(g_gateLock);
+    if (!g_bGateOpen || g_pUpdateWindow == nullptr ||
+        !::PostMessage(g_pUpdateWindow->GetSafeHwnd(), TovikUi::WM_TOVIK_UI, 0,
+                       reinterpret_cast<LPARAM>(change)))
+        delete change;
+}
+
+UINT DownloadWorker(LPVOID param) {
+    t_bDownloadFinishCalled = false;
+    CHttpDownload::DownloadThreadProc(param);
+    // A transfer error or a package file that cannot be created ends the download without its
+    // completion call; the window must still learn that the download is over.
+    if (!t_bDownloadFinishCalled) {
+        TovikUi::CWindowUse window;
+        if (window) window->DownloadFinished(false);
+    }
+    --g_nRunningWorkers;
+    return 0;
+}
+
+UINT InstallWorker(LPVOID param) {
+    UINT result = CInstallHandler::InstallThreadProc(param);
+    --g_nRunningWorkers;
+    return result;
+}
+
+}  // namespace
+
+namespace TovikUi {
+
+void Open(CTovikDlg* window) {
+    std::lock_guard<std::mutex> hold(g_gateLock);
+    g_pUpdateWindow = window;
+    g_dwWindowThread = GetCurrentThreadId();
+    g_bGateOpen = true;
+}
+
+void Close() {
+    std::lock_guard<std::mutex> hold(g_gateLock);
+    g_bGateOpen = false;
+}
+
+bool WaitUntilNoneInside(DWORD milliseconds) {
+    std::unique_lock<std::mutex> hold(g_gateLock);
+    return g_gateIdle.wait_for(hold, std::chrono::milliseconds(milliseconds), [] { return g_nInside == 0; });
+}
+
+bool OnWindowThread() {
+    return g_dwWindowThread != 0 && GetCurrentThreadId() == g_dwWindowThread;
+}
+
+void SetStatusText(const CString& text) {
+    UiChange* change = new UiChange(UiChange::Status);
+    change->text = text;
+    Run(change);
+}
+
+void SetUpgradeButton(LPCWSTR caption, BOOL enable, int mode) {
+    UiChange* change = new UiChange(UiChange::Button);
+    change->hasCaption = caption != nullptr;
+    if (caption != nullptr) change->text = caption;
+    change->enable = enable;
+    change->value = mode;
+    Run(change);
+}
+
+void ShowDownloadLook() {
+    Run(new UiChange(UiChange::DownloadLook));
+}
+
+void HideProgress() {
+    Run(new UiChange(UiChange::HideProgress));
+}
+
+void SetProgress(int percent) {
+    UiChange* change = new UiChange(UiChange::Progress);
+    change->value = percent;
+    Run(change);
+}
+
+void StartTimer(UINT_PTR id, UINT milliseconds) {
+    UiChange* change = new UiChange(UiChange::Timer);
+    change->timer = id;
+    change->value = static_cast<int>(milliseconds);
+    Run(change);
+}
+
+LRESULT Deliver(LPARAM lParam) {
+    UiChange* change = reinterpret_cast<UiChange*>(lParam);
+    if (g_pUpdateWindow != nullptr) Apply(*g_pUpdateWindow, *change);
+    delete change;
+    return 0;
+}
+
+CWindowUse::CWindowUse() {
+    std::lock_guard<std::mutex> hold(g_gateLock);
+    if (g_bGateOpen && g_pUpdateWindow != nullptr) {
+        m_pWindow = g_pUpdateWindow;
+        ++g_nInside;
+    }
+}
+
+CWindowUse::~CWindowUse() {
+    if (m_pWindow == nullptr) return;
+    std::lock_guard<std::mutex> hold(g_gateLock);
+    --g_nInside;
+    g_gateIdle.notify_all();
+}
+
+CWinThread* StartDownloadThread(CHttpDownload* download) {
+    ++g_nRunningWorkers;
+    CWinThread* thread = AfxBeginThread(DownloadWorker, download, THREAD_PRIORITY_IDLE);
+    if (thread == nullptr) --g_nRunningWorkers;
+    return thread;
+}
+
+CWinThread* StartInstallerThread(CInstallHandler* installer) {
+    ++g_nRunningWorkers;
+    CWinThread* thread = AfxBeginThread(InstallWorker, installer, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    if (thread == nullptr) --g_nRunningWorkers;
+    return thread;
+}
+
+bool WorkersRunning() {
+    return g_nRunningWorkers != 0;
+}
+
+}  // namespace TovikUi
+
+void OnDownloadProgress(DWORD total, DWORD received) {
+    TovikUi::CWindowUse window;
+    if (window) window->DownloadProgress(total, received);
+}
+
+void OnDownloadFinished(int /*ok*/) {
+    t_bDownloadFinishCalled = true;
+    TovikUi::CWindowUse window;
+    if (window) window->DownloadFinished(true);
+}
+
+void OnInstallFinished(int result) {
+    TovikUi::CWindowUse window;
+    if (window) window->InstallFinished(result);
+}
