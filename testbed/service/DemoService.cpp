@@ -1,13 +1,15 @@
 // demo_service: the web service the programs talk to, for tests and the demo.
 //
-//   demo_service --port N [--package PATH] [--log PATH]
+//   demo_service --port N [--package PATH] [--log PATH] [--accounts PATH]
 //
 // Binds 127.0.0.1 only (N = 0 picks a free port) and prints "listening 127.0.0.1:<port>"
 // once it accepts connections. Every request outside /_testbed/ is recorded as
 // "GET <target>" (the target exactly as it came on the request line), readable at
 // /_testbed/requests and appended to the --log file. /_testbed/package?mode=M chooses
 // how the package at /vlt/apps/veltro.exe is served next, so tests can make the
-// service misbehave in the ways a real network does. SIGTERM or SIGINT end it cleanly.
+// service misbehave in the ways a real network does. The login call and its accounts (an
+// SQLite database at --accounts, in memory without it) are in LoginRoutes.cpp. SIGTERM or
+// SIGINT end it cleanly.
 
 #include <httplib.h>
 
@@ -19,10 +21,13 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "LoginRoutes.h"
 
 namespace {
 
@@ -298,7 +303,7 @@ const char kReportPage[] =
     "<body><h1>Veltro</h1><p>Report received.</p></body></html>\n";
 
 int Usage() {
-    std::fprintf(stderr, "usage: demo_service --port N [--package PATH] [--log PATH]\n");
+    std::fprintf(stderr, "usage: demo_service --port N [--package PATH] [--log PATH] [--accounts PATH]\n");
     return 2;
 }
 
@@ -307,6 +312,7 @@ int Usage() {
 int main(int argc, char** argv) {
     Testbed tb;
     int port = -1;
+    std::string accountsPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -320,11 +326,20 @@ int main(int argc, char** argv) {
             tb.packagePath = value;
         } else if (arg == "--log") {
             tb.logPath = value;
+        } else if (arg == "--accounts") {
+            accountsPath = value;
         } else {
             return Usage();
         }
     }
     if (port < 0) return Usage();
+    std::unique_ptr<Accounts> accounts;
+    try {
+        accounts = std::make_unique<Accounts>(accountsPath);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "demo_service: %s\n", error.what());
+        return 1;
+    }
 
     // Signals are taken by one thread with sigwait so that stopping the server happens
     // outside a signal handler.
@@ -342,6 +357,7 @@ int main(int argc, char** argv) {
     });
     AddTestbedRoutes(svr, tb);
     AddTestRoutes(svr);
+    AddLoginRoutes(svr, *accounts);
     svr.Get("/vlt/apps/veltro.exe",
             [&tb](const httplib::Request& req, httplib::Response& res) { ServePackage(tb, req, res); });
     svr.Get("/", [](const httplib::Request&, httplib::Response& res) {
@@ -360,6 +376,7 @@ int main(int argc, char** argv) {
         int sig = 0;
         sigwait(&stopSignals, &sig);
         g_stopping = true;
+        ReleaseStalledLogins();
         svr.stop();
         // The server waits for idle keep-alive connections to time out before its listen
         // returns; clients such as a reused libcurl handle keep theirs open. Every request

@@ -1,6 +1,7 @@
 // File handles: CreateFileW with sharing, reading, writing and the file pointer.
 #include "file/FileObject.h"
 #include "file/Sharing.h"
+#include "security/Descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,7 +89,12 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     }
     std::string path = standin::MapPath(lpFileName);
     int flags = OpenFlagsFor(dwDesiredAccess);
-    mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    mode_t mode = 0666;
+    // The descriptor applies only to a file this call creates, as on the platform.
+    if (lpSecurityAttributes && lpSecurityAttributes->lpSecurityDescriptor &&
+        !standin::ModeFromDescriptor(lpSecurityAttributes->lpSecurityDescriptor, mode))
+        return INVALID_HANDLE_VALUE;
+    if (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(0222);
 
     // Never truncate at open: a refused sharing check must leave the content alone.
     int fd = -1;

@@ -1,0 +1,3 @@
+#include "AboutDlg.h"
+
+CAboutDlg::CAboutDlg() : CDialogEx(IDD_ABOUTBOX) {}

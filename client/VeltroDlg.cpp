@@ -1,0 +1,242 @@
+#include "VeltroDlg.h"
+
+#include "AboutDlg.h"
+#include "LoginDlg.h"
+
+CVeltroDlg* g_pMainDlg = nullptr;
+CYDButton* g_menuButtons[8] = {};
+
+namespace {
+
+constexpr int kWidth = 1013;
+constexpr int kHeight = 756;
+
+struct MenuEntry {
+    CYDButton CVeltroDlg::*button;
+    int x, y;
+    UINT normal, current;
+};
+
+// In menu order; the entries' pages come with the browser.
+const MenuEntry kMenu[8] = {
+    {&CVeltroDlg::m_btnHome, 3, 70, IDB_HOME, IDB_HOME_CURRENT},
+    {&CVeltroDlg::m_btnInfo, 3, 113, IDB_INFO, IDB_INFO_CURRENT},
+    {&CVeltroDlg::m_btnEditPw, 3, 156, IDB_EDITPW, IDB_EDITPW_CURRENT},
+    {&CVeltroDlg::m_btnAddWeb, 3, 200, IDB_ADDWEB, IDB_ADDWEB_CURRENT},
+    {&CVeltroDlg::m_btnWebMgr, 3, 244, IDB_WEBMGR, IDB_WEBMGR_CURRENT},
+    {&CVeltroDlg::m_btnStatMgr, 3, 288, IDB_STATMGR, IDB_STATMGR_CURRENT},
+    {&CVeltroDlg::m_btnOnlineCz, 3, 332, IDB_ONLINECZ, IDB_ONLINECZ_CURRENT},
+    {&CVeltroDlg::m_btnCzjl, 3, 376, IDB_CZJL, IDB_CZJL_CURRENT},
+};
+
+}  // namespace
+
+void SelectMenuButton(CYDButton* pButton) {
+    for (CYDButton* pEntry : g_menuButtons)
+        if (pEntry != nullptr) pEntry->EnableWindow(TRUE);
+    pButton->EnableWindow(FALSE);
+}
+
+BEGIN_MESSAGE_MAP(CVeltroDlg, CDialogEx)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_CLOSE()
+    ON_BN_CLICKED(IDC_BTN_MIN, &CVeltroDlg::OnBnClickedMin)
+    ON_BN_CLICKED(IDC_BTN_CLOSE, &CVeltroDlg::OnBnClickedClose)
+    ON_BN_CLICKED(IDC_BTN_LOGINLOGOUT, &CVeltroDlg::OnBnClickedLoginLogout)
+END_MESSAGE_MAP()
+
+CVeltroDlg::CVeltroDlg(CWnd* pParent) : CDialogEx(IDD_VELTRO_DIALOG, pParent) {
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+    g_pMainDlg = this;
+    m_strAccount.Empty();
+    m_pLoginDlg = new CLoginDlg(this);
+    m_bLoggedIn = FALSE;
+}
+
+CVeltroDlg::~CVeltroDlg() {
+    delete m_pLoginDlg;
+    m_pLoginDlg = nullptr;
+    for (CYDButton*& pEntry : g_menuButtons) pEntry = nullptr;
+    g_pMainDlg = nullptr;
+}
+
+void CVeltroDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialogEx::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_BTN_MIN, m_btnMin);
+    DDX_Control(pDX, IDC_BTN_CLOSE, m_btnClose);
+    DDX_Control(pDX, IDC_BTN_HOME, m_btnHome);
+    DDX_Control(pDX, IDC_BTN_INFO, m_btnInfo);
+    DDX_Control(pDX, IDC_BTN_EDITPW, m_btnEditPw);
+    DDX_Control(pDX, IDC_BTN_ADDWEB, m_btnAddWeb);
+    DDX_Control(pDX, IDC_BTN_WEBMGR, m_btnWebMgr);
+    DDX_Control(pDX, IDC_BTN_ONLINECZ, m_btnOnlineCz);
+    DDX_Control(pDX, IDC_BTN_CZJL, m_btnCzjl);
+    DDX_Control(pDX, IDC_BTN_USER, m_btnUser);
+    DDX_Control(pDX, IDC_BTN_STATMGR, m_btnStatMgr);
+    DDX_Control(pDX, IDC_BTN_LOGINLOGOUT, m_btnLoginLogout);
+    DDX_Control(pDX, IDC_BTN_REGISTER, m_btnRegister);
+    DDX_Control(pDX, IDC_BTN_CHAT, m_btnChat);
+    DDX_Control(pDX, IDC_ST_ACCOUNT, m_stAccount);
+    DDX_Control(pDX, IDC_ST_CHAT, m_stChatLabel);
+}
+
+BOOL CVeltroDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    if (pSysMenu != nullptr) {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    RECT workArea;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0);
+    int x = (workArea.right - workArea.left - kWidth) / 2;
+    int y = (workArea.bottom - workArea.top - kHeight) / 2;
+    MoveWindow(x, y, kWidth, kHeight);
+
+    LayOutControls();
+    PressHomeButton();
+    return TRUE;
+}
+
+void CVeltroDlg::LayOutControls() {
+    // The skinned buttons take their bitmaps' sizes at their first paint; only the positions
+    // given here last.
+    m_btnMin.MoveWindow(965, 30, 14, 10);
+    m_btnMin.SetBitmaps(IDB_MIN, IDB_MIN_HOVER, IDB_MIN_HOVER, 0, 0, 0, 0);
+    m_btnClose.MoveWindow(985, 30, 14, 10);
+    m_btnClose.SetBitmaps(IDB_CLOSE, IDB_CLOSE_HOVER, IDB_CLOSE_HOVER, 0, 0, 0, 0);
+
+    for (int i = 0; i < 8; ++i) {
+        CYDButton& button = this->*kMenu[i].button;
+        button.MoveWindow(kMenu[i].x, kMenu[i].y, 129, 44);
+        button.SetBitmaps(kMenu[i].normal, 0, 0, 0, kMenu[i].current, 0, 0);
+        g_menuButtons[i] = &button;
+        button.SetPressHook(SelectMenuButton);
+    }
+
+    m_btnUser.MoveWindow(650, 23, 24, 44);
+    m_btnUser.SetBitmaps(IDB_USER, IDB_USER, IDB_USER, IDB_USER, IDB_USER, IDB_USER, IDB_USER);
+    m_btnChat.MoveWindow(70, 729, 74, 23);
+    m_btnChat.SetBitmaps(IDB_CHAT, IDB_CHAT, IDB_CHAT, IDB_CHAT, IDB_CHAT, IDB_CHAT, IDB_CHAT);
+
+    m_stChatLabel.MoveWindow(10, 732, 100, 22);
+    m_stChatLabel.SetTextColor(RGB(255, 255, 255));
+    m_stChatLabel.ShowWindow(SW_SHOW);
+    m_stAccount.MoveWindow(680, 28, 100, 22);
+    m_stAccount.SetTextColor(RGB(255, 255, 255));
+    m_stAccount.ShowWindow(SW_HIDE);
+
+    m_btnLoginLogout.MoveWindow(800, 23, 62, 23);
+    m_btnLoginLogout.SetBitmaps(IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN);
+    m_btnRegister.MoveWindow(870, 23, 62, 23);
+    m_btnRegister.SetBitmaps(IDB_REGISTER, IDB_REGISTER, IDB_REGISTER, IDB_REGISTER, IDB_REGISTER,
+                             IDB_REGISTER, IDB_REGISTER);
+}
+
+// A press and a release of the home entry, as a click makes them: its press hook marks it as
+// the current entry.
+void CVeltroDlg::PressHomeButton() {
+    m_btnHome.PostMessage(WM_LBUTTONDOWN, 0, 0);
+    m_btnHome.PostMessage(WM_LBUTTONUP, 0, 0);
+}
+
+void CVeltroDlg::SetSession(const CString& strSession) {
+    m_strSession = strSession;
+}
+
+void CVeltroDlg::SetAccount(const CString& strAccount) {
+    m_strAccount = strAccount;
+}
+
+void CVeltroDlg::OnOK() {}
+
+void CVeltroDlg::OnCancel() {}
+
+void CVeltroDlg::OnClose() {
+    EndDialog(IDCANCEL);
+}
+
+void CVeltroDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialogEx::OnSysCommand(nID, lParam);
+    }
+}
+
+void CVeltroDlg::OnPaint() {
+    CPaintDC dc(this);
+    CBitmap background;
+    if (background.LoadBitmap(IDB_BACKGROUND)) {
+        BITMAP info;
+        background.GetBitmap(&info);
+        CDC memDC;
+        memDC.CreateCompatibleDC(&dc);
+        CBitmap* pOld = memDC.SelectObject(&background);
+        dc.BitBlt(0, 0, info.bmWidth, info.bmHeight, &memDC, 0, 0, SRCCOPY);
+        memDC.SelectObject(pOld);
+    }
+    if (IsIconic()) {
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        int cxIcon = GetSystemMetrics(SM_CXICON);
+        int cyIcon = GetSystemMetrics(SM_CYICON);
+        CRect rect;
+        GetClientRect(&rect);
+        dc.DrawIcon((rect.Width() - cxIcon + 1) / 2, (rect.Height() - cyIcon + 1) / 2, m_hIcon);
+    }
+    // The paint context above has validated the window: the framework has nothing left to
+    // paint, so it is not asked to paint over the background again.
+}
+
+HCURSOR CVeltroDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CVeltroDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+    // A press on the background moves the window, as a press on a caption would.
+    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+    CDialogEx::OnLButtonDown(nFlags, point);
+}
+
+void CVeltroDlg::OnBnClickedMin() {
+    SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void CVeltroDlg::OnBnClickedClose() {
+    PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CVeltroDlg::OnBnClickedLoginLogout() {
+    if (!m_bLoggedIn) {
+        if (m_pLoginDlg->DoModal() != IDOK) return;
+        m_btnLoginLogout.SetBitmaps(IDB_LOGOUT, IDB_LOGOUT, IDB_LOGOUT, IDB_LOGOUT, IDB_LOGOUT, IDB_LOGOUT,
+                                    IDB_LOGOUT);
+        m_stAccount.SetWindowText(m_strAccount);
+        m_stAccount.ShowWindow(SW_SHOW);
+        m_btnRegister.ShowWindow(SW_HIDE);
+        m_bLoggedIn = TRUE;
+        PressHomeButton();
+    } else {
+        m_btnLoginLogout.SetBitmaps(IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN,
+                                    IDB_LOGIN);
+        m_stAccount.SetWindowText(L"");
+        m_stAccount.ShowWindow(SW_HIDE);
+        m_btnRegister.ShowWindow(SW_SHOW);
+        m_bLoggedIn = FALSE;
+    }
+    Invalidate(TRUE);
+    UpdateWindow();
+}

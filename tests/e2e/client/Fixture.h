@@ -1,0 +1,96 @@
+// What every client test starts from: a fresh world named after the test, and the places of
+// the windows' controls as a user finds them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ClientWorld.h"
+#include "Spy.h"
+
+namespace e2e {
+
+constexpr int kMainWidth = 1013, kMainHeight = 756;
+constexpr int kLoginWidth = 274, kLoginHeight = 188;
+constexpr char kDemoDigest[] = "E10ADC3949BA59ABBE56E057F20F883E";  // of "123456"
+
+// Centres of controls, relative to their window.
+struct Spot {
+    int x, y;
+};
+constexpr Spot kLoginLogout{831, 34}, kRegister{901, 34}, kClose{991, 34}, kUserPicture{662, 35},
+    kBackground{600, 400};
+constexpr Spot kAccountField{157, 61}, kPasswordField{157, 93}, kLoginButton{86, 131},
+    kCancelButton{191, 131}, kLoginClose{248, 18};
+
+inline std::string TestName() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+template <class Base>
+class ClientFixture : public Base {
+protected:
+    void SetUp() override {
+        if (!InPrivateNamespaces())
+            GTEST_SKIP() << "needs root: every test program runs in its own network and process namespaces";
+        world = std::make_unique<ClientWorld>(TestName());
+    }
+
+    // The service, then veltro.exe until its main window shows.
+    void StartClient(bool service = true) {
+        if (service) world->StartService();
+        world->StartVeltro();
+        ASSERT_TRUE(world->WaitWindowOfSize(kMainWidth, kMainHeight, mainWindow)) << world->Diagnosis();
+        main = world->Geometry(mainWindow);
+        std::this_thread::sleep_for(500ms);  // its first paint
+    }
+    void ClickMain(Spot s) { world->Click(main.x + s.x, main.y + s.y); }
+    void ClickLogin(Spot s) { world->Click(login.x + s.x, login.y + s.y); }
+
+    void OpenLogin() {
+        ClickMain(kLoginLogout);
+        ASSERT_TRUE(world->WaitWindowOfSize(kLoginWidth, kLoginHeight, loginWindow)) << world->Diagnosis();
+        login = world->Geometry(loginWindow);
+        std::this_thread::sleep_for(300ms);
+    }
+    bool LoginShown() { return world->WindowOfSizeShown(kLoginWidth, kLoginHeight); }
+    // Replaces a field's text with what a user types.
+    void TypeInto(Spot field, const std::string& text) {
+        ClickLogin(field);
+        world->Key("ctrl+a");
+        world->Key("BackSpace");
+        if (!text.empty()) world->Type(text);
+    }
+
+    // The program's windows as another process reads them.
+    std::vector<support::SpyWindow> Windows() {
+        return support::Spy({"--pid", std::to_string(world->VeltroPid())});
+    }
+    std::string TextOf(int id) {
+        auto windows = Windows();
+        const support::SpyWindow* w = support::FindId(windows, id);
+        return w ? w->text : "<no control " + std::to_string(id) + ">";
+    }
+    bool VisibleOf(int id) {
+        auto windows = Windows();
+        const support::SpyWindow* w = support::FindId(windows, id);
+        return w && w->visible;
+    }
+
+    std::unique_ptr<ClientWorld> world;
+    std::string mainWindow, loginWindow;
+    Box main, login;
+};
+
+using ClientTest = ClientFixture<testing::Test>;
+template <class Row>
+using ClientTableTest = ClientFixture<testing::TestWithParam<Row>>;
+
+}  // namespace e2e

@@ -1,0 +1,119 @@
+// The frame: moving by the background, the system menu's about box, and the ways the window
+// ends and does not end.
+#include <sys/wait.h>
+
+#include "Fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kAboutTitle[] = "关于 Veltro";
+
+bool AboutShown(ClientWorld& world) {
+    std::string out;
+    world.Run({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kAboutTitle + "$"}, &out);
+    return !out.empty();
+}
+
+TEST_F(ClientTest, DraggingTheBackgroundMovesTheWindowAndAButtonDoesNot) {
+    StartClient();
+    world->Drag(main.x + kUserPicture.x, main.y + kUserPicture.y, main.x + kUserPicture.x + 60,
+                main.y + kUserPicture.y + 40);
+    Box still = world->Geometry(mainWindow);
+    EXPECT_EQ(still.x, main.x) << "dragged by a button";
+    EXPECT_EQ(still.y, main.y);
+
+    world->Drag(main.x + kBackground.x, main.y + kBackground.y, main.x + kBackground.x - 40,
+                main.y + kBackground.y - 30);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Box moved = world->Geometry(mainWindow);
+            return moved.x == main.x - 40 && moved.y == main.y - 30;
+        },
+        3s))
+        << "window at " << world->Geometry(mainWindow).x << "," << world->Geometry(mainWindow).y;
+}
+
+struct AboutClose {
+    const char* name;
+    const char* key;  // nullptr: the OK button is clicked
+};
+
+class AboutBox : public ClientTableTest<AboutClose> {};
+
+TEST_P(AboutBox, OpensFromTheSystemMenuAndCloses) {
+    StartClient();
+    ClickMain(kBackground);
+    world->Key("alt+space");
+    world->Screenshot("system_menu");
+    world->Key("Up");
+    world->Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return AboutShown(*world); }, 5s)) << world->Diagnosis();
+    world->Screenshot("about_box");
+    if (GetParam().key) {
+        world->Key(GetParam().key);
+    } else {
+        std::string out;
+        world->Run({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kAboutTitle + "$"},
+                   &out);
+        Box about = world->Geometry(out.substr(0, out.find('\n')));
+        // OK at 113, 41 (50 x 14) dialog units.
+        world->Click(about.x + (113 + 25) * 6 / 4, about.y + (41 + 7) * 13 / 8);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !AboutShown(*world); }, 5s)) << "the about box stayed";
+    EXPECT_TRUE(world->VeltroRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, AboutBox,
+                         testing::Values(AboutClose{"OkButton", nullptr}, AboutClose{"Esc", "Escape"},
+                                         AboutClose{"Enter", "Return"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClientTest, EnterAndEscDoNotEndTheMainWindow) {
+    StartClient();
+    ClickMain(kBackground);
+    world->Key("Return");
+    world->Key("Escape");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(world->VeltroRunning());
+    EXPECT_TRUE(world->WindowOfSizeShown(kMainWidth, kMainHeight));
+}
+
+struct Ending {
+    const char* name;
+    int how;  // 0 the close button, 1 the system menu's close, 2 the desktop's close
+};
+
+class MainWindowEnds : public ClientTableTest<Ending> {};
+
+TEST_P(MainWindowEnds, AndTheProcessWithItWithoutARequest) {
+    StartClient();
+    switch (GetParam().how) {
+        case 0:
+            ClickMain(kClose);
+            break;
+        case 1:
+            // The last items: the about item, then, past the separator, close.
+            ClickMain(kBackground);
+            world->Key("alt+space");
+            world->Key("Up");
+            world->Key("Up");
+            world->Key("Return");
+            break;
+        case 2:
+            world->Run({std::string(TEST_BINARY_DIR) + "/close_window", std::to_string(world->VeltroPid())});
+            break;
+    }
+    int status = -1;
+    ASSERT_TRUE(world->WaitVeltroEnd(10s, &status)) << world->Diagnosis();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(world->Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, MainWindowEnds,
+                         testing::Values(Ending{"CloseButton", 0}, Ending{"SystemMenuClose", 1},
+                                         Ending{"DesktopClose", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

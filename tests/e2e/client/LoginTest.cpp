@@ -1,0 +1,275 @@
+// Logging in against the demo service: what is sent, what the dialog tells, what is
+// remembered in config.ini, and the main window's logged-in look and back.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <ostream>
+
+#include "Fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kWaiting[] = "提示:正在登录,请稍等...";
+constexpr char kNoAnswer[] = "提示:登录失败,请重新尝试登录!";
+constexpr char kRefusedTip[] = "提示:登录失败,请确认您的账号和密码!";
+constexpr char kOldDigest[] = "0123456789ABCDEF0123456789ABCDEF";
+constexpr char kSpecialAccount[] = "a&b #c 中文";
+constexpr char kPwDigest[] = "8FE4C11451281C094A6578E6DDBF5EED";  // of "pw"
+// Control ids of the two windows.
+constexpr int kTip = 1028, kAccountEdit = 1024, kAccountLabel = 1032, kRegisterButton = 1031;
+// Colours of the login and logout bitmaps, at a corner of the button.
+constexpr unsigned kLoginColour = 0xf0a020, kLogoutColour = 0xc83c3c;
+constexpr Spot kLoginLogoutCorner{803, 26};
+
+std::string UserInfo(const std::string& account, const std::string& digest) {
+    return "[USERINFO]\r\nUserName=" + account + "\r\nPassWord=" + digest + "\r\n";
+}
+
+enum class Press { LoginButton, Enter, CancelButton, CloseButton, Esc };
+
+struct LoginCase {
+    const char* name;
+    const char* storedAccount;  // config.ini before the run; nullptr: no file
+    const char* storedDigest;
+    const char* typedAccount;  // nullptr: the field is left as it opened
+    const char* typedPassword;
+    const char* mode;  // how the service answers
+    Press press;
+    int presses;
+    const char* request;  // what each press sends; nullptr: nothing is sent
+    const char* tip;      // the tip afterwards; nullptr: the dialog has closed
+    bool loggedIn;
+    const char* savedAccount;  // config.ini afterwards; nullptr: as before
+    const char* savedDigest;
+};
+
+void PrintTo(const LoginCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const char kDemoLogin[] = "GET /vlt/do/?do1=ulogin&u=demo&p=E10ADC3949BA59ABBE56E057F20F883E";
+const char kWrongLogin[] = "GET /vlt/do/?do1=ulogin&u=demo&p=2BDA2998D9B0EE197DA142A0447F6725";  // "wrong"
+
+const LoginCase kCases[] = {
+    {"FirstRun", nullptr, nullptr, "demo", "123456", "normal", Press::LoginButton, 1, kDemoLogin, nullptr,
+     true, "demo", kDemoDigest},
+    {"SecondRunSendsTheStoredDigest", "demo", kDemoDigest, nullptr, nullptr, "normal", Press::LoginButton, 1,
+     kDemoLogin, nullptr, true, "demo", kDemoDigest},
+    {"NewlyTypedPasswordIsDigested", "demo", kOldDigest, nullptr, "123456", "normal", Press::LoginButton, 1,
+     kDemoLogin, nullptr, true, "demo", kDemoDigest},
+    {"Refused", "demo", kOldDigest, nullptr, "wrong", "normal", Press::LoginButton, 1, kWrongLogin,
+     kRefusedTip, false, nullptr, nullptr},
+    {"ErrorTwoKeepsWaitingAndAsksAgain", nullptr, nullptr, "demo", "123456", "error2", Press::LoginButton, 2,
+     kDemoLogin, kWaiting, false, nullptr, nullptr},
+    {"EmptyReplyIsNoAnswer", nullptr, nullptr, "demo", "123456", "empty", Press::LoginButton, 1, kDemoLogin,
+     kNoAnswer, false, nullptr, nullptr},
+    {"NotFoundIsNoAnswer", nullptr, nullptr, "demo", "123456", "404", Press::LoginButton, 1, kDemoLogin,
+     kNoAnswer, false, nullptr, nullptr},
+    {"HtmlPageIsRefused", nullptr, nullptr, "demo", "123456", "html", Press::LoginButton, 1, kDemoLogin,
+     kRefusedTip, false, nullptr, nullptr},
+    {"DeepNestingIsRefused", nullptr, nullptr, "demo", "123456", "deep", Press::LoginButton, 1, kDemoLogin,
+     kRefusedTip, false, nullptr, nullptr},
+    {"ErrorAsStringIsRefused", nullptr, nullptr, "demo", "123456", "error-string", Press::LoginButton, 1,
+     kDemoLogin, kRefusedTip, false, nullptr, nullptr},
+    {"ErrorTrueLogsIn", nullptr, nullptr, "demo", "123456", "error-true", Press::LoginButton, 1, kDemoLogin,
+     nullptr, true, "demo", kDemoDigest},
+    {"SessionAsNumberStillLogsIn", nullptr, nullptr, "demo", "123456", "session-number", Press::LoginButton,
+     1, kDemoLogin, nullptr, true, "demo", kDemoDigest},
+    {"CancelButton", nullptr, nullptr, "demo", "123456", "normal", Press::CancelButton, 1, nullptr, nullptr,
+     false, nullptr, nullptr},
+    {"CloseButton", nullptr, nullptr, "demo", "123456", "normal", Press::CloseButton, 1, nullptr, nullptr,
+     false, nullptr, nullptr},
+    {"Esc", nullptr, nullptr, "demo", "123456", "normal", Press::Esc, 1, nullptr, nullptr, false, nullptr,
+     nullptr},
+    {"EnterPressesLogin", nullptr, nullptr, "demo", "123456", "normal", Press::Enter, 1, kDemoLogin, nullptr,
+     true, "demo", kDemoDigest},
+    {"EnterOnARefusalKeepsTheDialog", nullptr, nullptr, "demo", "wrong", "normal", Press::Enter, 1,
+     kWrongLogin, kRefusedTip, false, nullptr, nullptr},
+    {"AccountWithQueryCharactersAndChinese", nullptr, nullptr, kSpecialAccount, "pw", "normal",
+     Press::LoginButton, 1,
+     "GET /vlt/do/?do1=ulogin&u=a%26b%20%23c%20%E4%B8%AD%E6%96%87&p=8FE4C11451281C094A6578E6DDBF5EED",
+     nullptr, true, kSpecialAccount, kPwDigest},
+};
+
+class Login : public ClientTableTest<LoginCase> {};
+
+TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
+    const LoginCase& row = GetParam();
+    std::string before;
+    unsigned modeBefore = 0;
+    if (row.storedAccount) {
+        before = UserInfo(row.storedAccount, row.storedDigest);
+        std::ofstream(world->ConfigPath(), std::ios::binary) << before;
+        chmod(world->ConfigPath().c_str(), 0640);
+        modeBefore = world->ConfigMode();
+    }
+    StartClient();
+    world->AddAccount(kSpecialAccount, kPwDigest);
+    world->SetLoginMode(row.mode);
+    OpenLogin();
+
+    // The fields open with what config.ini holds.
+    EXPECT_EQ(TextOf(kAccountEdit), row.storedAccount ? row.storedAccount : "");
+    EXPECT_EQ(TextOf(kTip), "提示:");
+    if (row.typedAccount) TypeInto(kAccountField, row.typedAccount);
+    if (row.typedPassword) TypeInto(kPasswordField, row.typedPassword);
+
+    for (int i = 0; i < row.presses; ++i) {
+        switch (row.press) {
+            case Press::LoginButton:
+                ClickLogin(kLoginButton);
+                break;
+            case Press::Enter:
+                world->Key("Return");
+                break;
+            case Press::CancelButton:
+                ClickLogin(kCancelButton);
+                break;
+            case Press::CloseButton:
+                ClickLogin(kLoginClose);
+                break;
+            case Press::Esc:
+                world->Key("Escape");
+                break;
+        }
+        if (row.request) {
+            size_t sent = size_t(i + 1);
+            EXPECT_TRUE(WaitUntil([&] { return world->Requests().size() == sent; }, 10s))
+                << "press " << i + 1 << world->Diagnosis();
+        }
+    }
+    if (row.tip) {
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == row.tip; }, 10s)) << "tip: " << TextOf(kTip);
+        EXPECT_TRUE(LoginShown()) << "the dialog closed";
+        world->Screenshot(std::string("login_") + row.name);
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << "the dialog stayed: " << TextOf(kTip);
+    }
+
+    std::vector<std::string> expected(row.request ? size_t(row.presses) : 0, row.request ? row.request : "");
+    EXPECT_EQ(world->Requests(), expected);
+    if (row.savedAccount) {
+        EXPECT_EQ(world->Config(), UserInfo(row.savedAccount, row.savedDigest));
+        // The digest is as good as the password: a new file is its owner's alone, an existing
+        // one keeps its access.
+        EXPECT_EQ(world->ConfigMode(), row.storedAccount ? modeBefore : 0600u);
+    } else if (row.storedAccount)
+        EXPECT_EQ(world->Config(), before) << "config.ini changed";
+    else
+        EXPECT_FALSE(world->ConfigExists());
+
+    EXPECT_TRUE(world->VeltroRunning());
+    if (!row.tip && !row.loggedIn) std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(VisibleOf(kAccountLabel), row.loggedIn);
+    EXPECT_EQ(VisibleOf(kRegisterButton), !row.loggedIn);
+    if (row.loggedIn) EXPECT_EQ(TextOf(kAccountLabel), row.savedAccount);
+    auto shot = world->Screenshot(std::string("main_after_") + row.name);
+    EXPECT_EQ(shot.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y),
+              row.loggedIn ? kLogoutColour : kLoginColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Login, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Pixels of the account label: the window's background, or letters lighter than it in
+// every channel (white text, smoothed).
+struct LabelScan {
+    int background = 0, letters = 0, other = 0;
+};
+
+LabelScan ScanAccountLabel(ClientWorld& world, const ClientWorld::Shot& shot, const Box& main) {
+    LabelScan s;
+    for (int y = 28; y < 50; ++y)
+        for (int x = 680; x < 780; ++x) {
+            unsigned c = shot.At(main.x + x, main.y + y), bg = world.BackgroundAt(x, y);
+            bool lighter = true;
+            for (int shift : {16, 8, 0}) lighter = lighter && ((c >> shift) & 0xff) >= ((bg >> shift) & 0xff);
+            if (c == bg)
+                ++s.background;
+            else if (lighter)
+                ++s.letters;
+            else
+                ++s.other;
+        }
+    return s;
+}
+
+TEST_F(ClientTest, LoggedInLookAndBackLeaveNoTrace) {
+    StartClient();
+    OpenLogin();
+    TypeInto(kAccountField, "demo");
+    TypeInto(kPasswordField, "123456");
+    ClickLogin(kLoginButton);
+    ASSERT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
+    std::this_thread::sleep_for(500ms);
+
+    auto in = world->Screenshot("main_logged_in");
+    EXPECT_EQ(in.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y), kLogoutColour) << "注销";
+    EXPECT_EQ(TextOf(kAccountLabel), "demo");
+    EXPECT_TRUE(VisibleOf(kAccountLabel));
+    EXPECT_FALSE(VisibleOf(kRegisterButton));
+    LabelScan label = ScanAccountLabel(*world, in, main);
+    EXPECT_GT(label.letters, 20) << "the account is not shown in white";
+    EXPECT_GT(label.background, 1000) << "the background does not show between the letters";
+    EXPECT_EQ(label.other, 0);
+    // The request is logged, with the password-equivalent digest masked.
+    EXPECT_EQ(1, Count(world->Log(), "请求URL:http://127.0.0.1:80/vlt/do/?do1=ulogin&u=demo&p=***\r\n"))
+        << world->Log();
+    EXPECT_EQ(0, Count(world->Log(), kDemoDigest));
+
+    ClickMain(kLoginLogout);
+    std::this_thread::sleep_for(500ms);
+    auto out = world->Screenshot("main_logged_out_again");
+    EXPECT_EQ(out.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y), kLoginColour) << "登录";
+    EXPECT_FALSE(VisibleOf(kAccountLabel));
+    EXPECT_TRUE(VisibleOf(kRegisterButton));
+    LabelScan gone = ScanAccountLabel(*world, out, main);
+    EXPECT_EQ(gone.letters + gone.other, 0) << "the account label left a trace";
+    EXPECT_FALSE(LoginShown()) << "logout opened the login dialog";
+    EXPECT_EQ(world->Requests(), std::vector<std::string>{kDemoLogin});
+}
+
+TEST_F(ClientTest, TheWaitingTipShowsWhileTheServiceStalls) {
+    StartClient();
+    world->SetLoginMode("stall");
+    OpenLogin();
+    TypeInto(kAccountField, "demo");
+    TypeInto(kPasswordField, "123456");
+    ClickLogin(kLoginButton);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kWaiting; }, 5s)) << TextOf(kTip);
+    world->Screenshot("login_waiting");
+    EXPECT_TRUE(LoginShown());
+    world->SetLoginMode("normal");  // lets the stalled reply go, as a failure
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kNoAnswer; }, 10s)) << TextOf(kTip);
+    EXPECT_FALSE(world->ConfigExists());
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(ClientTest, AccountsSurviveARestartOfTheService) {
+    StartClient();
+    world->AddAccount("张三", kPwDigest);
+    world->StopService();
+    world->StartService();
+    OpenLogin();
+    TypeInto(kAccountField, "张三");
+    TypeInto(kPasswordField, "pw");
+    ClickLogin(kLoginButton);
+    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
+    EXPECT_EQ(TextOf(kAccountLabel), "张三");
+    EXPECT_EQ(world->Config(), UserInfo("张三", kPwDigest));
+}
+
+}  // namespace
+}  // namespace e2e
