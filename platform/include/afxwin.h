@@ -4,3 +4,4 @@
 #include <shellapi.h>
 #include <commctrl.h>
 #include "mfc/gui.h"
+#include "mfc/gdi.h"

@@ -1,4 +1,4 @@
 #pragma once
 #include <windows.h>
-#include "winapi/shellexec.h"
+#include "winapi/shell.h"
 #include "winapi/tray.h"

@@ -1,13 +1,13 @@
 // The platform's main header: every Win32 area the system calls.
 #pragma once
 #include "winapi/basetypes.h"
-#include "winapi/errors.h"
+#include "winapi/kernel.h"
 #include "winapi/text.h"
 #include "winapi/file.h"
 #include "winapi/profile.h"
 #include "winapi/sync.h"
 #include "winapi/thread.h"
-#include "winapi/systime.h"
+#include "winapi/time.h"
 #include "winapi/process.h"
 #include "winapi/security.h"
 #include "winapi/service.h"

@@ -97,13 +97,16 @@ std::vector<HWND> TopLevelWindows();
 bool IsForeign(HWND hwnd);
 unsigned long ForeignXid(HWND hwnd);
 HWND ForeignHwnd(unsigned long xid);
-HWND HwndOfXid(unsigned long xid);  // own window with this native id, or null
 // A window's number within its process, and another process's child window: the handle
 // of its top-level window's X11 window with the number in the bits above.
 constexpr uint32_t kWindowKeyMask = 0x3FFFFF;
 uint32_t WindowKey(HWND hwnd);
 uint32_t ForeignKey(HWND hwnd);  // 0 for a top-level window
 HWND ForeignChildHwnd(unsigned long xid, uint32_t key);
+
+// Other processes' windows through X11: the close request (WM_DELETE_WINDOW). Fails for a
+// window that has gone or when there is no display.
+BOOL X11PostClose(unsigned long xid);
 
 // What other processes read of this process's windows (Publish.cpp): called on the
 // user-interface thread after anything they read changed (text, styles, place, progress).
@@ -125,12 +128,10 @@ QWidget* CurrentInputWidget();
 
 // Modal loops: each runs a Qt event loop until ended; PostQuitMessage ends them all.
 bool QuitPending();
-int QuitCode();
 void RegisterLoop(QEventLoop* loop);
 void UnregisterLoop(QEventLoop* loop);
 
-// Painting: the painter of the paint event running for a window, if any.
-QPainter* ActivePainter(HWND hwnd);
+// Painting.
 void RepaintNow(Window* w);
 void ScheduleUpdate(Window* w, const RECT* rc, bool erase);
 
@@ -143,15 +144,10 @@ POINT ClientOrigin(const Window* w);
 // Icons and cursors.
 HICON IconFromImage(const QImage& big, const QImage& small);
 QImage IconImage(HICON icon, int size);
-bool IsCursorHandle(HCURSOR h);
 int CursorShape(HCURSOR h);  // Qt::CursorShape
-void ApplyCursor(HCURSOR h);
 
 // Menus: shows the menu modally at the screen point; returns the chosen id or 0.
 UINT ExecMenu(HMENU menu, int x, int y, HWND owner);
-
-// Fonts for controls.
-QString FaceFor(const std::wstring& face);
 
 // Class procedures of the built-in controls.
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
@@ -199,10 +195,8 @@ HDC NewPaintDC(HWND hwnd, QPainter* painter, const QRect& clip);
 // A context over a scratch image of the given size (window contexts outside painting).
 HDC NewScratchDC(int width, int height);
 void ReleaseDC(HDC hdc);
-QImage BitmapImage(HBITMAP bmp);
 HBITMAP NewBitmap(const QImage& img);
 QColor Colour(COLORREF c);
-COLORREF SysColor(int index);
 // The solid colour of a brush, false for null or hollow brushes.
 bool BrushColour(HBRUSH brush, QColor* out);
 QFont FontOf(HFONT font);

@@ -2,7 +2,7 @@
 // folders and "X:" names the emulated drive <PLATFORM_ROOT>/drive_x.
 #pragma once
 #include "winapi/basetypes.h"
-#include "winapi/errors.h"
+#include "winapi/kernel.h"
 
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
@@ -60,8 +60,6 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveH
 DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 BOOL FlushFileBuffers(HANDLE hFile);
 BOOL SetEndOfFile(HANDLE hFile);
-// Closes any kernel object's handle; FALSE with ERROR_INVALID_HANDLE for an unknown one.
-BOOL CloseHandle(HANDLE hObject);
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName);
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);

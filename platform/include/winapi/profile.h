@@ -1,7 +1,7 @@
 // Private profile (".ini") files, kept in the ANSI code page.
 #pragma once
 #include "winapi/basetypes.h"
-#include "winapi/errors.h"
+#include "winapi/kernel.h"
 
 // Copies the value of key in section (names match regardless of case; the value is
 // trimmed and one pair of enclosing quotes removed) or lpDefault into the buffer, cut to

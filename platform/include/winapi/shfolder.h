@@ -1,7 +1,7 @@
 // The shell's special folders and folder creation.
 #pragma once
 #include "winapi/basetypes.h"
-#include "winapi/errors.h"
+#include "winapi/kernel.h"
 
 #define CSIDL_APPDATA 0x001a
 #define CSIDL_LOCAL_APPDATA 0x001c

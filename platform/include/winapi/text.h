@@ -2,7 +2,7 @@
 // platform's kernel and C run-time that the system calls.
 #pragma once
 #include "winapi/basetypes.h"
-#include "winapi/errors.h"
+#include "winapi/kernel.h"
 
 #include <cstdarg>
 

@@ -1,0 +1,213 @@
+// The Qt application, the user-interface thread and message queues.
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFont>
+#include <QMetaObject>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "Ui.h"
+#include "kernel/standin.h"
+#include "user/UserInternal.h"
+
+namespace standin::ui {
+
+bool TimerMessageLive(HWND hwnd, UINT_PTR id);
+
+namespace {
+// The tables are never destroyed: a program may end with exit() from any thread
+// while windows still exist, and static destructors must not race the user-interface thread.
+std::once_flag g_appOnce;
+QApplication* g_app = nullptr;
+std::atomic<DWORD> g_uiThread{0};
+QObject* g_dispatcher = nullptr;
+std::vector<QEventLoop*>& g_loops = *new std::vector<QEventLoop*>;
+bool g_quit = false;
+int g_quitCode = 0;
+
+struct PostedEvent : QEvent {
+    static QEvent::Type type() {
+        static int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    PostedEvent(const MSG& m) : QEvent(type()), msg(m) {}
+    MSG msg;
+};
+
+class Dispatcher : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == PostedEvent::type()) {
+            MSG m = static_cast<PostedEvent*>(e)->msg;
+            if (m.hwnd && !Find(m.hwnd)) return true;  // the window is gone
+            if (m.message == WM_TIMER && !TimerMessageLive(m.hwnd, m.wParam)) return true;
+            DeliverInput(m);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+int g_argc = 1;
+char g_arg0[] = "standin";
+char* g_argv[] = {g_arg0, nullptr};
+}  // namespace
+
+void EnsureApp() {
+    std::call_once(g_appOnce, [] {
+        if (!QApplication::instance()) {
+            // Without a display (a program started by a service, say) the windows still
+            // exist and work, unseen, as on a desktop nobody looks at.
+            if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+                std::fprintf(stderr, "stand-in user: no display; windows are not shown\n");
+            }
+            // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
+            qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+            g_app = new QApplication(g_argc, g_argv);
+            g_app->setQuitOnLastWindowClosed(false);
+        }
+        g_uiThread = GetCurrentThreadId();
+        g_dispatcher = new Dispatcher;
+    });
+}
+
+bool OnUiThread() {
+    EnsureApp();
+    return GetCurrentThreadId() == g_uiThread.load();
+}
+
+DWORD UiThreadId() {
+    EnsureApp();
+    return g_uiThread.load();
+}
+
+void RunOnUi(const std::function<void()>& fn) {
+    if (OnUiThread()) {
+        fn();
+        return;
+    }
+    // Delivered by whatever event loop the user-interface thread is running, nested
+    // modal loops included, so a worker never deadlocks against a modal dialog.
+    QMetaObject::invokeMethod(
+        g_dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    EnsureApp();
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wp;
+    m.lParam = lp;
+    m.time = GetTickCount();
+    GetCursorPos(&m.pt);
+    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
+}
+
+bool QuitPending() {
+    return g_quit;
+}
+void RegisterLoop(QEventLoop* loop) {
+    g_loops.push_back(loop);
+}
+void UnregisterLoop(QEventLoop* loop) {
+    for (auto it = g_loops.begin(); it != g_loops.end(); ++it)
+        if (*it == loop) {
+            g_loops.erase(it);
+            break;
+        }
+}
+
+QString Q(const std::wstring& s) {
+    return QString::fromWCharArray(s.c_str(), int(s.size()));
+}
+QString Q(LPCWSTR s) {
+    return s ? QString::fromWCharArray(s) : QString();
+}
+std::wstring W(const QString& s) {
+    return s.toStdWString();
+}
+
+}  // namespace standin::ui
+
+namespace standin::user {
+void InitUserInterface() {
+    standin::ui::EnsureApp();
+}
+}  // namespace standin::user
+
+using namespace standin::ui;
+
+void PostQuitMessage(int nExitCode) {
+    RunOnUi([&] {
+        g_quit = true;
+        g_quitCode = nExitCode;
+        for (QEventLoop* l : g_loops) l->quit();
+    });
+}
+
+BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (idThread != UiThreadId()) {
+        standin::Gap("user", "thread messages reach only the user-interface thread");
+        return FALSE;
+    }
+    if (Msg == WM_QUIT) {
+        PostQuitMessage(int(wParam));
+        return TRUE;
+    }
+    PostToQueue(nullptr, Msg, wParam, lParam);
+    return TRUE;
+}
+
+// The stand-in's queue is Qt's: messages are dispatched as they arrive, so GetMessage
+// only waits for the quit message and PeekMessage only runs pending work.
+BOOL GetMessageW(LPMSG lpMsg, HWND, UINT, UINT) {
+    EnsureApp();
+    QEventLoop loop;
+    RegisterLoop(&loop);
+    while (!g_quit) loop.exec();
+    UnregisterLoop(&loop);
+    if (lpMsg) {
+        *lpMsg = MSG{};
+        lpMsg->message = WM_QUIT;
+        lpMsg->wParam = WPARAM(g_quitCode);
+    }
+    return FALSE;
+}
+
+BOOL PeekMessageW(LPMSG lpMsg, HWND, UINT, UINT, UINT) {
+    EnsureApp();
+    QCoreApplication::processEvents();
+    if (g_quit && lpMsg) {
+        *lpMsg = MSG{};
+        lpMsg->message = WM_QUIT;
+        lpMsg->wParam = WPARAM(g_quitCode);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
+
+LRESULT DispatchMessageW(const MSG* lpMsg) {
+    if (!lpMsg) return 0;
+    return SendMessageW(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+DWORD GetMessagePos(void) {
+    POINT p;
+    GetCursorPos(&p);
+    return DWORD(MAKELONG(p.x, p.y));
+}
+
+LONG GetMessageTime(void) {
+    return LONG(GetTickCount());
+}
