@@ -2,6 +2,8 @@
 // ends and does not end.
 #include <sys/wait.h>
 
+#include <ostream>
+
 #include "Fixture.h"
 
 namespace e2e {
@@ -38,6 +40,10 @@ struct AboutClose {
     const char* name;
     const char* key;  // nullptr: the OK button is clicked
 };
+
+void PrintTo(const AboutClose& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class AboutBox : public ClientTableTest<AboutClose> {};
 
@@ -84,6 +90,10 @@ struct Ending {
     int how;  // 0 the close button, 1 the system menu's close, 2 the desktop's close
 };
 
+void PrintTo(const Ending& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class MainWindowEnds : public ClientTableTest<Ending> {};
 
 TEST_P(MainWindowEnds, AndTheProcessWithItWithoutARequest) {
@@ -114,6 +124,49 @@ INSTANTIATE_TEST_SUITE_P(Frame, MainWindowEnds,
                          testing::Values(Ending{"CloseButton", 0}, Ending{"SystemMenuClose", 1},
                                          Ending{"DesktopClose", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Minimising is left out: under Xvfb no window manager iconifies a window.
+TEST_F(ClientTest, TheUserPictureDoesNothing) {
+    StartClient();
+    ClickMain(kUserPicture);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(world->VeltroWindows().size(), 1u) << "the user picture opened something";
+    EXPECT_TRUE(world->VeltroRunning());
+    EXPECT_TRUE(world->Requests().empty());
+    EXPECT_TRUE(world->WindowOfSizeShown(kMainWidth, kMainHeight));
+}
+
+TEST_F(ClientTest, TheLoginDialogIsDraggedByItsBackgroundOnly) {
+    StartClient();
+    OpenLogin();
+    world->Drag(login.x + kAccountField.x, login.y + kAccountField.y, login.x + kAccountField.x + 50,
+                login.y + kAccountField.y + 40);
+    Box still = world->Geometry(loginWindow);
+    EXPECT_EQ(still.x, login.x) << "dragged by a field";
+    EXPECT_EQ(still.y, login.y);
+    world->Drag(login.x + kLoginButton.x, login.y + kLoginButton.y, login.x + kLoginButton.x + 50,
+                login.y + kLoginButton.y + 40);
+    still = world->Geometry(loginWindow);
+    EXPECT_EQ(still.x, login.x) << "dragged by a button";
+    EXPECT_EQ(still.y, login.y);
+
+    // The left margin beside the captions is bare background.
+    world->Drag(login.x + 12, login.y + 100, login.x + 12 - 60, login.y + 100 - 50);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Box moved = world->Geometry(loginWindow);
+            return moved.x == login.x - 60 && moved.y == login.y - 50;
+        },
+        3s))
+        << "dialog at " << world->Geometry(loginWindow).x << "," << world->Geometry(loginWindow).y;
+    EXPECT_TRUE(world->Requests().empty()) << "the press on the login button must not count as a click";
+}
 
 }  // namespace
 }  // namespace e2e

@@ -34,7 +34,8 @@ TEST_P(SingleCopy, RefusesWhileAnImageNameContainsVeltroExe) {
         std::this_thread::sleep_for(300ms);
     }
 
-    bool ended = world->RunFor({world->Program()}, 10s);
+    // A refused copy ends at once; one that starts is given a few seconds to show it runs on.
+    bool ended = world->RunFor({world->Program()}, row.counts ? 10s : 4s);
     if (row.counts) {
         ASSERT_TRUE(ended) << "the refused copy must end by itself" << world->Diagnosis();
         std::string log = world->Log();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -162,6 +163,10 @@ struct SecondClick {
     int afterMs;
     bool stops;
 };
+
+void PrintTo(const SecondClick& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class YDButtonSecondClick : public testing::TestWithParam<SecondClick> {};
 

@@ -1,6 +1,7 @@
 // The password digest, the login reply reader and the service's URLs.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "BuildSettings.h"
@@ -31,6 +32,10 @@ struct ReplyRow {
     int error;  // after reading, from a reply that held 7 and "old"
     const wchar_t* session;
 };
+
+void PrintTo(const ReplyRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ParseLoginReplyTest : public testing::TestWithParam<ReplyRow> {};
 
