@@ -57,3 +57,21 @@ function(add_artwork name)
   add_custom_target(${name} DEPENDS ${files})
   set(${name}_FILES ${files} PARENT_SCOPE)
 endfunction()
+
+# convert_text_resource(<target-name> SOURCE <utf-8 file> CHARSET <charset> OUTPUT <file name>)
+# Writes the UTF-8 source in the charset its page declares (for example gb2312) into the current
+# binary folder at build time, so that the resource keeps the bytes the platform would store; the
+# source stays UTF-8 like every file of the tree. The full path is returned in <target-name>_FILE.
+function(convert_text_resource name)
+  cmake_parse_arguments(C "" "SOURCE;CHARSET;OUTPUT" "" ${ARGN})
+  get_filename_component(src "${C_SOURCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/converted/${C_OUTPUT}")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/converted"
+    COMMAND iconv -f UTF-8 -t ${C_CHARSET} "${src}" -o "${out}"
+    DEPENDS "${src}"
+    COMMENT "Writing ${C_SOURCE} in ${C_CHARSET}"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS "${out}")
+  set(${name}_FILE "${out}" PARENT_SCOPE)
+endfunction()

@@ -15,3 +15,6 @@
 #include "winapi/user.h"
 #include "winapi/gdi.h"
 #include "winapi/crt.h"
+#include "winapi/memory.h"
+#include "winapi/com.h"
+#include "winapi/automation.h"

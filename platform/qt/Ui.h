@@ -84,6 +84,13 @@ struct Window {
 // Creates the application object on first use; the thread that does so is the
 // user-interface thread.
 void EnsureApp();
+// Runs hook right before the application object is made (settings Qt reads only then); a hook
+// added after that never runs. Call from static initialisation.
+void AddStartHook(void (*hook)());
+// While held (calls nest), messages posted to windows and threads wait and are delivered, in
+// their order, once the last hold ends: a local loop that waits for something may run the
+// engine's events without running the program's messages. User-interface thread only.
+void HoldPostedMessages(bool hold);
 bool OnUiThread();
 DWORD UiThreadId();
 // Runs fn on the user-interface thread and waits for it (inline when already there).
@@ -202,4 +209,7 @@ bool BrushColour(HBRUSH brush, QColor* out);
 QFont FontOf(HFONT font);
 HFONT DefaultGuiFont();
 void DrawIconAt(HDC hdc, int x, int y, HICON icon, int size);
+// Runs fn with a painter on the context's surface (its origin and clip applied), on any thread
+// for a memory context; false for an invalid context or one with nothing to draw on.
+bool PaintOn(HDC hdc, const std::function<void(QPainter&)>& fn);
 }  // namespace standin::gdi

@@ -1,5 +1,4 @@
-// CDialogEx: a dialog with an optional background colour. The browser dialog
-// (CDHtmlDialog) derives from it.
+// CDialogEx: a dialog with an optional background colour.
 #pragma once
 #include "mfc/gui.h"
 

@@ -299,6 +299,10 @@ void DrawIconAt(HDC hdc, int x, int y, HICON icon, int size) {
     WithPainter(hdc, [&](QPainter& p, Dc&) { p.drawImage(QPoint(x, y), img); });
 }
 
+bool PaintOn(HDC hdc, const std::function<void(QPainter&)>& fn) {
+    return WithPainter(hdc, [&](QPainter& p, Dc&) { fn(p); });
+}
+
 }  // namespace standin::gdi
 
 using namespace standin::gdi;

@@ -28,6 +28,9 @@ QObject* g_dispatcher = nullptr;
 std::vector<QEventLoop*>& g_loops = *new std::vector<QEventLoop*>;
 bool g_quit = false;
 int g_quitCode = 0;
+// Messages that arrived while posted messages were held, in arrival order.
+int g_holdDepth = 0;
+std::vector<MSG>& g_held = *new std::vector<MSG>;
 
 struct PostedEvent : QEvent {
     static QEvent::Type type() {
@@ -43,6 +46,10 @@ public:
     bool event(QEvent* e) override {
         if (e->type() == PostedEvent::type()) {
             MSG m = static_cast<PostedEvent*>(e)->msg;
+            if (g_holdDepth > 0) {
+                g_held.push_back(m);
+                return true;
+            }
             if (m.hwnd && !Find(m.hwnd)) return true;  // the window is gone
             if (m.message == WM_TIMER && !TimerMessageLive(m.hwnd, m.wParam)) return true;
             DeliverInput(m);
@@ -51,6 +58,11 @@ public:
         return QObject::event(e);
     }
 };
+
+std::vector<void (*)()>& StartHooks() {
+    static auto* hooks = new std::vector<void (*)()>;
+    return *hooks;
+}
 
 int g_argc = 1;
 char g_arg0[] = "standin";
@@ -69,6 +81,7 @@ void EnsureApp() {
             }
             // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+            for (void (*hook)() : StartHooks()) hook();
             g_app = new QApplication(g_argc, g_argv);
             g_app->setQuitOnLastWindowClosed(false);
         }
@@ -108,6 +121,23 @@ void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     m.time = GetTickCount();
     GetCursorPos(&m.pt);
     QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
+}
+
+void AddStartHook(void (*hook)()) {
+    StartHooks().push_back(hook);
+}
+
+void HoldPostedMessages(bool hold) {
+    if (hold) {
+        ++g_holdDepth;
+        return;
+    }
+    if (g_holdDepth == 0 || --g_holdDepth > 0) return;
+    // Back in the queue in their order, behind nothing that came later: everything posted
+    // meanwhile was held too.
+    std::vector<MSG> held;
+    held.swap(g_held);
+    for (const MSG& m : held) QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
 }
 
 bool QuitPending() {

@@ -56,6 +56,9 @@ TEST_P(AboutBox, OpensFromTheSystemMenuAndCloses) {
     world->Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return AboutShown(*world); }, 5s)) << world->Diagnosis();
     world->Screenshot("about_box");
+    auto windows = Windows();
+    EXPECT_NE(support::FindText(windows, "Static", "Veltro，1.0 版"), nullptr);
+    EXPECT_NE(support::FindText(windows, "Button", "确定"), nullptr);
     if (GetParam().key) {
         world->Key(GetParam().key);
     } else {

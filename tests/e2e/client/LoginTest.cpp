@@ -68,6 +68,8 @@ const LoginCase kCases[] = {
      kNoAnswer, false, nullptr, nullptr},
     {"HtmlPageIsRefused", nullptr, nullptr, "demo", "123456", "html", Press::LoginButton, 1, kDemoLogin,
      kRefusedTip, false, nullptr, nullptr},
+    {"RootNotAnObjectIsRefused", nullptr, nullptr, "demo", "123456", "root-array", Press::LoginButton, 1,
+     kDemoLogin, kRefusedTip, false, nullptr, nullptr},
     {"DeepNestingIsRefused", nullptr, nullptr, "demo", "123456", "deep", Press::LoginButton, 1, kDemoLogin,
      kRefusedTip, false, nullptr, nullptr},
     {"ErrorAsStringIsRefused", nullptr, nullptr, "demo", "123456", "error-string", Press::LoginButton, 1,

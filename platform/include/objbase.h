@@ -1,0 +1,3 @@
+// The component object model: interfaces, streams, task memory.
+#pragma once
+#include <windows.h>

@@ -1,0 +1,4 @@
+// OLE control interfaces: IPicture.
+#pragma once
+#include <windows.h>
+#include "winapi/picture.h"

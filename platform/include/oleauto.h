@@ -1,0 +1,3 @@
+// Automation: BSTR, VARIANT, IDispatch.
+#pragma once
+#include <windows.h>

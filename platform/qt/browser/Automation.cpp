@@ -1,0 +1,396 @@
+// The browser's automation objects: the browser object behind m_pBrowserApp, the frames'
+// browser objects, the HTML document and the page's script object, whose names are the page's
+// global functions and values, called synchronously.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "Host.h"
+#include "Ui.h"
+#include "kernel/standin.h"
+
+const IID IID_IHTMLDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
+const IID IID_IWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
+const IID& IHTMLDocument2::Iid() {
+    return IID_IHTMLDocument2;
+}
+const IID& IWebBrowser2::Iid() {
+    return IID_IWebBrowser2;
+}
+
+namespace standin::browser {
+
+namespace {
+
+// Reference counting and QueryInterface over the interfaces an object offers; the last Release
+// deletes it. Interface I is the most derived; it answers for I, IDispatch and IUnknown.
+template <class I>
+class Object : public I {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == I::Iid()) {
+            *ppv = static_cast<I*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
+        if (!pctinfo) return E_POINTER;
+        *pctinfo = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** pp) override {
+        if (pp) *pp = nullptr;
+        return E_NOTIMPL;
+    }
+    // Objects other than the script object offer no names by dispatch.
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID, DISPID* ids) override {
+        for (UINT i = 0; ids && i < cNames; ++i) ids[i] = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+protected:
+    virtual ~Object() = default;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+// Runs fn on the user-interface thread with the live host; E_FAIL once the browser is gone.
+template <class F>
+HRESULT WithHost(const std::shared_ptr<HostLink>& link, F fn) {
+    HRESULT hr = E_FAIL;
+    standin::ui::RunOnUi([&] {
+        if (link->host) hr = fn(*link->host);
+    });
+    return hr;
+}
+
+QString JsString(const QString& s) {
+    QByteArray json = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+QString QOf(const OLECHAR* s, UINT len) {
+    return QString::fromWCharArray(s, int(len));
+}
+
+// A script argument from a variant; false for a type scripts are not given here.
+bool JsArgument(const VARIANT& in, QString* out) {
+    const VARIANT* v = &in;
+    if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+    switch (v->vt) {
+        case VT_EMPTY:
+            *out = QStringLiteral("undefined");
+            return true;
+        case VT_NULL:
+            *out = QStringLiteral("null");
+            return true;
+        case VT_BSTR:
+            *out = JsString(QOf(v->bstrVal ? v->bstrVal : L"", SysStringLen(v->bstrVal)));
+            return true;
+        case VT_BOOL:
+            *out = v->boolVal ? QStringLiteral("true") : QStringLiteral("false");
+            return true;
+        case VT_I2:
+            *out = QString::number(v->iVal);
+            return true;
+        case VT_I4:
+        case VT_INT:
+            *out = QString::number(v->lVal);
+            return true;
+        case VT_UI4:
+        case VT_UINT:
+            *out = QString::number(v->ulVal);
+            return true;
+        case VT_R4:
+            *out = QString::number(double(v->fltVal), 'g', 9);
+            return true;
+        case VT_R8:
+            if (!std::isfinite(v->dblVal)) {
+                *out = std::isnan(v->dblVal)
+                           ? QStringLiteral("NaN")
+                           : (v->dblVal > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+                return true;
+            }
+            *out = QString::number(v->dblVal, 'g', 17);
+            return true;
+        default:
+            return false;
+    }
+}
+
+BSTR Bstr(const QString& s) {
+    std::wstring w = s.toStdWString();
+    return SysAllocStringLen(w.c_str(), UINT(w.size()));
+}
+
+class ScriptObject final : public Object<IDispatch> {
+public:
+    explicit ScriptObject(std::shared_ptr<HostLink> link) : m_link(std::move(link)) {}
+
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT cNames, LCID,
+                                            DISPID* ids) override {
+        if (!names || !ids || cNames == 0) return E_INVALIDARG;
+        for (UINT i = 0; i < cNames; ++i) ids[i] = DISPID_UNKNOWN;
+        if (!names[0]) return E_INVALIDARG;
+        QString name = QString::fromWCharArray(names[0]);
+        // A name keeps its id for the document's life, as a script engine's names do; a
+        // function the page removed later fails at the call instead.
+        if (auto known = m_ids.find(name); known != m_ids.end()) {
+            ids[0] = known->second;
+            return cNames > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+        }
+        QVariant type;
+        HRESULT hr = WithHost(m_link, [&](Host& h) {
+            return h.RunScript(QStringLiteral("typeof window[%1]").arg(JsString(name)), &type);
+        });
+        if (FAILED(hr)) return hr;
+        if (type.toString() == QLatin1String("undefined")) return DISP_E_UNKNOWNNAME;
+        auto it = m_ids.find(name);
+        if (it == m_ids.end()) it = m_ids.emplace(name, DISPID(1000 + m_ids.size())).first;
+        ids[0] = it->second;
+        // Further names would be the member's parameter names, which scripts do not have.
+        return cNames > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* excep, UINT* argErr) override {
+        QString name;
+        for (const auto& kv : m_ids)
+            if (kv.second == id) name = kv.first;
+        if (name.isEmpty()) return DISP_E_MEMBERNOTFOUND;
+        if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) {
+            standin::Gap("browser", "setting a page's script values by dispatch");
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
+        // The dispatch order is last argument first.
+        QStringList args;
+        UINT n = params ? params->cArgs : 0;
+        for (UINT i = 0; i < n; ++i) {
+            QString a;
+            if (!JsArgument(params->rgvarg[n - 1 - i], &a)) {
+                if (argErr) *argErr = n - 1 - i;
+                return DISP_E_TYPEMISMATCH;
+            }
+            args.push_back(a);
+        }
+        bool call = flags & DISPATCH_METHOD, get = flags & DISPATCH_PROPERTYGET;
+        QString source =
+            QStringLiteral(
+                "(function(n, a, call, get) {"
+                "  var f = window[n];"
+                "  var r;"
+                "  if (typeof f === 'function' && call) {"
+                "    try { r = f.apply(window, a); }"
+                "    catch (e) {"
+                "      return { k: 'throw', m: (e && e.message !== undefined) ? String(e.message) : "
+                "String(e) };"
+                "    }"
+                "  } else if (get) { r = f; }"
+                "  else { return { k: 'nofunction' }; }"
+                "  var t = r === null ? 'null' : typeof r;"
+                "  return { k: 'ok', t: t, v: (t === 'object' || t === 'function') ? null : r };"
+                "})(%1, [%2], %3, %4)")
+                .arg(JsString(name), args.join(','), call ? "true" : "false", get ? "true" : "false");
+        QVariant answer;
+        HRESULT hr = WithHost(m_link, [&](Host& h) { return h.RunScript(source, &answer); });
+        if (FAILED(hr)) return hr;
+        QVariantMap m = answer.toMap();
+        QString kind = m.value("k").toString();
+        if (kind == QLatin1String("nofunction")) return DISP_E_MEMBERNOTFOUND;
+        if (kind == QLatin1String("throw")) {
+            if (excep) {
+                std::memset(excep, 0, sizeof *excep);
+                excep->bstrSource = Bstr(QStringLiteral("JavaScript runtime error"));
+                excep->bstrDescription = Bstr(m.value("m").toString());
+                excep->scode = E_FAIL;
+            }
+            return DISP_E_EXCEPTION;
+        }
+        if (kind != QLatin1String("ok")) return E_FAIL;  // the page went away during the call
+        QString t = m.value("t").toString();
+        QVariant v = m.value("v");
+        VARIANT out;
+        VariantInit(&out);
+        if (t == QLatin1String("string")) {
+            out.vt = VT_BSTR;
+            out.bstrVal = Bstr(v.toString());
+        } else if (t == QLatin1String("number")) {
+            double d = v.toDouble();
+            if (std::isfinite(d) && d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0) {
+                out.vt = VT_I4;
+                out.lVal = LONG(d);
+            } else {
+                out.vt = VT_R8;
+                out.dblVal = v.isValid() ? d : std::nan("");
+            }
+        } else if (t == QLatin1String("boolean")) {
+            out.vt = VT_BOOL;
+            out.boolVal = v.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
+        } else if (t == QLatin1String("null")) {
+            out.vt = VT_NULL;
+        } else if (t != QLatin1String("undefined")) {
+            standin::Gap("browser", "a script result that is an object or a function");
+            return DISP_E_TYPEMISMATCH;
+        }
+        if (result) {
+            VariantClear(result);
+            *result = out;
+        } else {
+            VariantClear(&out);
+        }
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<HostLink> m_link;
+    std::map<QString, DISPID> m_ids;
+};
+
+class Document final : public Object<IHTMLDocument2> {
+public:
+    explicit Document(std::shared_ptr<HostLink> link) : m_link(std::move(link)) {}
+    ~Document() override {
+        if (m_script) m_script->Release();
+    }
+    HRESULT STDMETHODCALLTYPE get_Script(IDispatch** p) override {
+        if (!p) return E_POINTER;
+        *p = nullptr;
+        if (!m_link->host) return E_FAIL;
+        if (!m_script) m_script = new ScriptObject(m_link);
+        m_script->AddRef();
+        *p = m_script;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_URL(BSTR* p) override {
+        if (!p) return E_POINTER;
+        *p = nullptr;
+        return WithHost(m_link, [&](Host& h) {
+            *p = Bstr(h.CurrentUrl().toString());
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_title(BSTR* p) override {
+        if (!p) return E_POINTER;
+        *p = nullptr;
+        QVariant title;
+        HRESULT hr =
+            WithHost(m_link, [&](Host& h) { return h.RunScript(QStringLiteral("document.title"), &title); });
+        if (SUCCEEDED(hr)) *p = Bstr(title.toString());
+        return hr;
+    }
+
+private:
+    std::shared_ptr<HostLink> m_link;
+    IDispatch* m_script = nullptr;
+};
+
+class Browser final : public Object<IWebBrowser2> {
+public:
+    explicit Browser(std::shared_ptr<HostLink> link) : m_link(std::move(link)) {}
+    HRESULT STDMETHODCALLTYPE Navigate(BSTR url, VARIANT* flags, VARIANT* frame, VARIANT* post,
+                                       VARIANT* headers) override {
+        auto given = [](VARIANT* v) { return v && v->vt != VT_EMPTY && v->vt != VT_ERROR; };
+        if ((flags && flags->vt == VT_I4 && flags->lVal != 0) || given(frame) || given(post) ||
+            given(headers)) {
+            standin::Gap("browser", "navigation flags, target frames, post data or headers");
+            return E_NOTIMPL;
+        }
+        if (!url) return E_INVALIDARG;
+        return WithHost(m_link, [&](Host& h) {
+            h.Navigate(QUrl(QString::fromWCharArray(url), QUrl::TolerantMode), url);
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE Refresh() override {
+        return WithHost(m_link, [](Host& h) {
+            h.Reload();
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE Stop() override {
+        return WithHost(m_link, [](Host& h) {
+            h.Stop();
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_Document(IDispatch** pp) override {
+        if (!pp) return E_POINTER;
+        *pp = nullptr;
+        return WithHost(m_link, [&](Host& h) -> HRESULT {
+            CComPtr<IHTMLDocument2> doc;
+            if (h.Dialog()->GetDHtmlDocument(&doc) != S_OK) return S_FALSE;
+            *pp = doc.Detach();
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_LocationURL(BSTR* p) override {
+        if (!p) return E_POINTER;
+        *p = nullptr;
+        return WithHost(m_link, [&](Host& h) {
+            *p = Bstr(h.CurrentUrl().toString());
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_Busy(VARIANT_BOOL* p) override {
+        if (!p) return E_POINTER;
+        return WithHost(m_link, [&](Host& h) {
+            *p = h.Busy() ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE get_Silent(VARIANT_BOOL* p) override {
+        if (!p) return E_POINTER;
+        return WithHost(m_link, [&](Host& h) {
+            *p = h.Silent() ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        });
+    }
+    HRESULT STDMETHODCALLTYPE put_Silent(VARIANT_BOOL silent) override {
+        return WithHost(m_link, [&](Host& h) {
+            h.SetSilent(silent != VARIANT_FALSE);
+            return S_OK;
+        });
+    }
+
+private:
+    std::shared_ptr<HostLink> m_link;
+};
+
+// A frame's browser object: it names the frame in before-navigate and offers nothing else.
+class FrameBrowser final : public Object<IDispatch> {};
+
+}  // namespace
+
+IWebBrowser2* NewBrowserObject(std::shared_ptr<HostLink> link) {
+    return new Browser(std::move(link));
+}
+IDispatch* NewFrameBrowserObject() {
+    return new FrameBrowser;
+}
+IHTMLDocument2* NewDocumentObject(std::shared_ptr<HostLink> link) {
+    return new Document(std::move(link));
+}
+
+}  // namespace standin::browser

@@ -1,0 +1,400 @@
+// The browser behind a CDHtmlDialog on Qt WebEngine.
+#include "Host.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Ui.h"
+#include "kernel/standin.h"
+#include "user/UserInternal.h"
+
+namespace standin::browser {
+
+namespace {
+
+const char kResourceScheme[] = "res";
+const char kHwndProperty[] = "standinBrowserWindow";
+
+// Settings the engine reads only before the application object exists.
+void BeforeApplication() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QWebEngineUrlScheme scheme(kResourceScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    // The engine's sandbox refuses to start for root; for any other user it stays on.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+struct StartRegistrar {
+    StartRegistrar() { standin::ui::AddStartHook(&BeforeApplication); }
+} g_startRegistrar;
+
+// A resource name or type from a URL segment: "153" and "#153" are ids, anything else a name.
+LPCWSTR ResourceId(const QString& segment, std::wstring* storage) {
+    QString s = segment.startsWith('#') ? segment.mid(1) : segment;
+    bool numeric = false;
+    uint id = s.toUInt(&numeric);
+    if (numeric && id <= 0xFFFF) return MAKEINTRESOURCEW(id);
+    *storage = segment.toStdWString();
+    return storage->c_str();
+}
+
+// The charset a page declares in its first bytes, so the engine decodes it as the page says.
+QByteArray DeclaredCharset(const QByteArray& bytes) {
+    QByteArray head = bytes.left(4096).toLower();
+    int at = head.indexOf("charset=");
+    if (at < 0) return {};
+    at += 8;
+    while (at < head.size() && (head[at] == '"' || head[at] == '\'' || head[at] == ' ')) ++at;
+    int end = at;
+    while (end < head.size() && (isalnum(uchar(head[end])) || head[end] == '-' || head[end] == '_')) ++end;
+    return head.mid(at, end - at);
+}
+
+// Serves the program's resources: res://<program>/<name> is an HTML resource (RT_HTML),
+// res://<program>/<type>/<name> a resource of any type, with the bytes as stored.
+class ResourceHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        QStringList parts = job->requestUrl().path().split('/', Qt::SkipEmptyParts);
+        if (parts.isEmpty() || parts.size() > 2) {
+            job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+            return;
+        }
+        std::wstring typeText, nameText;
+        LPCWSTR type = parts.size() == 2 ? ResourceId(parts[0], &typeText) : RT_HTML;
+        LPCWSTR name = ResourceId(parts.back(), &nameText);
+        const ResBinary* res = standin::user::FindBinary(type, name);
+        if (!res) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        QByteArray bytes =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(res->begin), int(res->end - res->begin));
+        QByteArray mime = "application/octet-stream";
+        if (type == RT_HTML) {
+            mime = "text/html";
+            QByteArray charset = DeclaredCharset(bytes);
+            if (!charset.isEmpty()) mime += ";charset=" + charset;
+        } else if (type == RT_BITMAP) {
+            mime = "image/bmp";
+        } else if (!IS_INTRESOURCE(type)) {
+            QString t = QString::fromWCharArray(type).toLower();
+            if (t == "gif") mime = "image/gif";
+            if (t == "html") mime = "text/html";
+        }
+        auto* buffer = new QBuffer(job);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(mime, buffer);
+    }
+};
+
+QWebEngineProfile* Profile() {
+    static QWebEngineProfile* profile = [] {
+        QWebEngineProfile* p = QWebEngineProfile::defaultProfile();
+        p->installUrlSchemeHandler(kResourceScheme, new ResourceHandler(p));
+        // Pages that name the platform's fonts get the font the stand-in draws its dialogs with,
+        // which holds both scripts, instead of the engine's serif default.
+        QString face = standin::gdi::FontOf(standin::gdi::DefaultGuiFont()).family();
+        p->settings()->setFontFamily(QWebEngineSettings::StandardFont, face);
+        p->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, face);
+        return p;
+    }();
+    return profile;
+}
+
+// Keeps mouse and keyboard input from a page whose dialog, or a window above it, is disabled:
+// on the platform a child of a disabled window gets no input. The engine's views are no
+// stand-in windows, so the stand-in's own input translation never sees their events.
+class InputGate : public QObject {
+public:
+    static void Install() {
+        static InputGate* gate = [] {
+            auto* g = new InputGate;
+            qApp->installEventFilter(g);
+            return g;
+        }();
+        (void)gate;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::InputMethod:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+                break;
+            default:
+                return false;
+        }
+        for (QObject* o = watched; o; o = o->parent()) {
+            QVariant h = o->property(kHwndProperty);
+            if (!h.isValid()) continue;
+            for (HWND w = reinterpret_cast<HWND>(h.value<quintptr>()); w; w = GetParent(w))
+                if (!IsWindowEnabled(w)) return true;
+            return false;
+        }
+        return false;
+    }
+};
+
+std::wstring Wide(const QUrl& url) {
+    return url.toString().toStdWString();
+}
+
+}  // namespace
+
+// ---- Page ----
+
+Page::Page(QWebEngineProfile* profile, Host* host, QObject* parent)
+    : QWebEnginePage(profile, parent), m_host(host) {}
+
+bool Page::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (m_host) return m_host->OnNavigationRequest(url, type, isMainFrame);
+    return true;
+}
+
+void Page::javaScriptAlert(const QUrl& origin, const QString& msg) {
+    if (m_silent) return;
+    QWebEnginePage::javaScriptAlert(origin, msg);
+}
+
+bool Page::javaScriptConfirm(const QUrl& origin, const QString& msg) {
+    if (m_silent) {
+        // The engine asks its leave-page question through this call; silently the page leaves,
+        // so a navigation the program asked for is never held up by a question nobody sees.
+        static const QString leave = QCoreApplication::translate(
+            "QWebEnginePage",
+            "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        return msg == leave;
+    }
+    return QWebEnginePage::javaScriptConfirm(origin, msg);
+}
+
+bool Page::javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue,
+                            QString* result) {
+    if (m_silent) return false;
+    return QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
+}
+
+QWebEnginePage* Page::createWindow(WebWindowType) {
+    if (m_silent) return nullptr;
+    // A window of its own, as the platform's browser opens one; it lives until closed.
+    auto* view = new QWebEngineView;
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    auto* page = new Page(profile(), nullptr, view);
+    view->setPage(page);
+    view->resize(800, 600);
+    view->show();
+    return page;
+}
+
+// ---- Host ----
+
+Host::Host(CDHtmlDialog* dialog) : m_dialog(dialog), m_link(std::make_shared<HostLink>()) {
+    m_link->host = this;
+}
+
+Host::~Host() {
+    m_link->host = nullptr;
+    if (m_browser) m_browser->Release();
+    if (m_frameBrowser) m_frameBrowser->Release();
+    delete m_view.data();
+}
+
+bool Host::Create() {
+    standin::ui::Window* w = standin::ui::Find(m_dialog->m_hWnd);
+    if (!w || !w->widget) return false;
+    InputGate::Install();
+    QWidget* parent = w->widget;
+    m_view = new QWebEngineView(parent);
+    m_page = new Page(Profile(), this, m_view);
+    m_view->setPage(m_page);
+    m_view->setProperty(kHwndProperty, QVariant::fromValue(quintptr(m_dialog->m_hWnd)));
+    m_view->setGeometry(parent->rect());
+    m_view->show();
+    parent->installEventFilter(this);
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
+    m_browser = NewBrowserObject(m_link);
+    m_frameBrowser = NewFrameBrowserObject();
+    return true;
+}
+
+bool Host::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Resize && m_view && watched == m_view->parentWidget())
+        m_view->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return false;
+}
+
+void Host::Deliver(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (CException* e) {
+        std::fprintf(stderr, "stand-in browser: a page handler threw a framework exception\n");
+        e->Delete();
+    } catch (...) {
+        std::fprintf(stderr, "stand-in browser: a page handler threw\n");
+    }
+}
+
+void Host::Navigate(const QUrl& url, LPCTSTR original) {
+    if (!m_page) return;
+    // On the platform the before-navigate event runs inside the call that starts the navigation.
+    std::wstring text = original ? original : Wide(url);
+    IDispatch* disp = m_browser;
+    Deliver([&] { m_dialog->OnBeforeNavigate(disp, text.c_str()); });
+    if (!m_page) return;
+    m_ownPending.push_back(url);
+    m_page->load(url);
+}
+
+void Host::Stop() {
+    if (m_page) m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void Host::Reload() {
+    if (m_page) m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+QUrl Host::CurrentUrl() const {
+    return m_page ? m_page->url() : QUrl();
+}
+
+void Host::SetSilent(bool silent) {
+    if (m_page) m_page->m_silent = silent;
+}
+
+bool Host::Silent() const {
+    return m_page && m_page->m_silent;
+}
+
+IHTMLDocument2* Host::NewDocument() {
+    return NewDocumentObject(m_link);
+}
+
+bool Host::OnNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+    // Server redirects continue a navigation: the platform reports none of them.
+    if (type == QWebEnginePage::NavigationTypeRedirect) return true;
+    if (isMainFrame && type == QWebEnginePage::NavigationTypeTyped && !m_ownPending.empty()) {
+        // A load the program started: its before-navigate has run. Loads it started before this
+        // one and the engine never began are gone.
+        auto it = m_ownPending.begin();
+        for (auto j = m_ownPending.begin(); j != m_ownPending.end(); ++j)
+            if (j->matches(url, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)) {
+                it = j;
+                break;
+            }
+        m_ownPending.erase(m_ownPending.begin(), it + 1);
+        return true;
+    }
+    std::wstring text = Wide(url);
+    IDispatch* disp = isMainFrame ? static_cast<IDispatch*>(m_browser) : m_frameBrowser;
+    Deliver([&] { m_dialog->OnBeforeNavigate(disp, text.c_str()); });
+    return true;
+}
+
+void Host::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+    // The engine reports one load at a time: a navigation that replaces one under way continues
+    // its load without a new start, and the replaced one ends without a word, stopped or aborted.
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loading = true;
+        return;
+    }
+    m_loading = false;
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) return;
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() == -3) return;
+    if (!m_ownPending.empty()) {
+        // The program has started a navigation the engine has not taken up yet: this end
+        // belongs to the load it replaces, unless it is that navigation's own.
+        auto it = std::find_if(m_ownPending.begin(), m_ownPending.end(), [&](const QUrl& u) {
+            return u.matches(info.url(), QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+        });
+        if (it == m_ownPending.end()) return;
+        m_ownPending.erase(m_ownPending.begin(), it + 1);
+    }
+    std::wstring url = Wide(info.url());
+    auto complete = [this, url] {
+        IDispatch* disp = m_browser;
+        Deliver([&] { m_dialog->OnNavigateComplete(disp, url.c_str()); });
+        Deliver([&] { m_dialog->OnDocumentComplete(disp, url.c_str()); });
+    };
+    if (m_scriptDepth > 0)
+        m_deferred.push_back(complete);  // after the script call that is waiting, as on the platform
+    else
+        complete();
+}
+
+HRESULT Host::RunScript(const QString& source, QVariant* result) {
+    if (!m_page) return E_FAIL;
+    struct State {
+        bool done = false;
+        QVariant value;
+        QEventLoop* loop = nullptr;
+    };
+    auto state = std::make_shared<State>();
+    m_page->runJavaScript(source, 0, [state](const QVariant& v) {
+        state->done = true;
+        state->value = v;
+        if (state->loop) state->loop->quit();
+    });
+    QEventLoop loop;
+    state->loop = &loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(kScriptTimeLimitMs);
+    ++m_scriptDepth;
+    standin::ui::HoldPostedMessages(true);
+    while (!state->done && limit.isActive() && m_page) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    standin::ui::HoldPostedMessages(false);
+    --m_scriptDepth;
+    state->loop = nullptr;
+    if (m_scriptDepth == 0 && !m_deferred.empty()) {
+        std::vector<std::function<void()>> later;
+        later.swap(m_deferred);
+        QPointer<Host> self(this);
+        QTimer::singleShot(0, this, [self, later] {
+            for (const auto& fn : later)
+                if (self) fn();
+        });
+    }
+    if (!state->done) {
+        if (!m_page) return E_FAIL;
+        std::fprintf(stderr, "stand-in browser: a script call got no answer in %d ms\n", kScriptTimeLimitMs);
+        return RPC_E_TIMEOUT;
+    }
+    *result = state->value;
+    return S_OK;
+}
+
+}  // namespace standin::browser

@@ -1,0 +1,106 @@
+// The browser behind one CDHtmlDialog: a QWebEngineView filling the dialog, the page's events
+// turned into the dialog's handlers, and synchronous script calls. Internal to the browser
+// library; user-interface thread only.
+#pragma once
+
+#include <afxdhtml.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QWebEnginePage>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWebEngineView;
+class QWebEngineLoadingInfo;
+
+namespace standin::browser {
+
+class Host;
+
+// What the browser's COM objects hold: the host while it lives, null after.
+struct HostLink {
+    Host* host = nullptr;
+};
+
+// Script calls wait at most this long for the engine; the platform's calls have no limit, but a
+// page that never answers must not hang the program.
+constexpr int kScriptTimeLimitMs = 10000;
+
+class Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile* profile, Host* host, QObject* parent);
+    bool m_silent = false;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    Host* m_host;  // null for the pages of windows a page opened
+};
+
+class Host : public QObject {
+public:
+    explicit Host(CDHtmlDialog* dialog);
+    ~Host() override;
+
+    // Makes the view inside the dialog's window; false when the dialog has no window.
+    bool Create();
+    // A navigation the program asked for: before-navigate now, then the load.
+    void Navigate(const QUrl& url, LPCTSTR original);
+    void Stop();
+    void Reload();
+    bool Busy() const { return m_loading || !m_ownPending.empty(); }
+    QUrl CurrentUrl() const;
+    void SetSilent(bool silent);
+    bool Silent() const;
+
+    IWebBrowser2* Browser() const { return m_browser; }
+    CDHtmlDialog* Dialog() const { return m_dialog; }
+    // A new document object for the page as it is now.
+    IHTMLDocument2* NewDocument();
+
+    // Runs source in the page's own script world and waits for its value in a local loop that
+    // delivers neither user input nor the program's posted messages. S_OK, RPC_E_TIMEOUT, or
+    // E_FAIL when the page is gone.
+    HRESULT RunScript(const QString& source, QVariant* result);
+
+    // From the page.
+    bool OnNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    // Runs a handler of the dialog; its exceptions stay out of Qt's event delivery.
+    void Deliver(const std::function<void()>& fn);
+
+    CDHtmlDialog* m_dialog;
+    std::shared_ptr<HostLink> m_link;
+    QPointer<QWebEngineView> m_view;
+    QPointer<Page> m_page;
+    IWebBrowser2* m_browser = nullptr;
+    IDispatch* m_frameBrowser = nullptr;
+    // Navigations the program started whose request the engine has not shown yet.
+    std::vector<QUrl> m_ownPending;
+    bool m_loading = false;
+    int m_scriptDepth = 0;
+    std::vector<std::function<void()>> m_deferred;
+};
+
+// The objects of the automation side (Automation.cpp).
+IWebBrowser2* NewBrowserObject(std::shared_ptr<HostLink> link);
+IDispatch* NewFrameBrowserObject();
+IHTMLDocument2* NewDocumentObject(std::shared_ptr<HostLink> link);
+
+}  // namespace standin::browser
