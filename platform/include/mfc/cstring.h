@@ -3,7 +3,7 @@
 #pragma once
 #include "winapi/basetypes.h"
 #include "winapi/text.h"
-#include "mfc/object.h"
+#include "mfc/exceptions.h"
 
 #include <cstdarg>
 #include <string>

@@ -27,8 +27,3 @@ public:
 protected:
     bool m_bAutoDelete;
 };
-
-// An argument out of the range a framework call takes.
-class CInvalidArgException : public CException {};
-// Throws a heap CInvalidArgException; the catcher frees it with Delete().
-[[noreturn]] void AfxThrowInvalidArgException();
