@@ -112,7 +112,9 @@ bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds lim
 }
 
 World::World(const std::string& name) {
-    m_dir = std::string(TEST_BINARY_DIR) + "/worlds/" + name;
+    // A test registered once more under another locale runs beside the original.
+    const char* variant = std::getenv("TEST_VARIANT");
+    m_dir = std::string(TEST_BINARY_DIR) + "/worlds/" + name + (variant ? std::string(".") + variant : "");
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
 }
