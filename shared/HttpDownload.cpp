@@ -7,6 +7,13 @@
 #include "Helpers.h"
 #include "LogRecord.h"
 
+namespace {
+// libcurl's receive buffer for a download. Its default of 16 KiB makes a large package
+// arrive in many small rounds of poll, receive, write and flush; a larger buffer lets each
+// round take what the connection holds. Each piece still goes to the file as it arrives.
+const long kReceiveBuffer = 1024 * 1024;
+}  // namespace
+
 CHttpDownload::CHttpDownload() : m_pfnProgress(nullptr), m_pfnFinished(nullptr), m_pFile(nullptr) {}
 
 CHttpDownload::~CHttpDownload() {
@@ -36,6 +43,9 @@ int CHttpDownload::Download() {
         LOG(ERROR) << "打开文件失败";
         return 0;
     }
+    // libcurl hands the body over in pieces of at most 16 KiB, each written and flushed at
+    // once; through the stream's own small buffer every piece would take two write calls.
+    setvbuf(m_pFile, nullptr, _IONBF, 0);
 
     // Each refused setting closes the file again and names itself in the log.
     auto refused = [this](const char* failure) {
@@ -50,6 +60,8 @@ int CHttpDownload::Download() {
     if (curl_easy_setopt(m_hCurl, CURLOPT_READFUNCTION, &ReadFromFile) != CURLE_OK)
         return refused("Failed to set read callback");
     curl_easy_setopt(m_hCurl, CURLOPT_NOPROGRESS, 0L);
+    // A size libcurl refuses leaves its default: slower, never wrong.
+    curl_easy_setopt(m_hCurl, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     if (curl_easy_setopt(m_hCurl, CURLOPT_PROGRESSFUNCTION, &ReportProgress) != CURLE_OK)
         return refused("Failed to set progresscallback");
     if (curl_easy_setopt(m_hCurl, CURLOPT_PROGRESSDATA, this) != CURLE_OK)

@@ -2,33 +2,106 @@
 
 #include <shlobj.h>
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <new>
 #include <vector>
+
+namespace logrecord_detail {
+
+std::atomic<int32_t> g_threshold{LL_ERROR};
+
+// The record's stream, made only when a piece needs one; it writes into the record's line.
+struct RecordStream : std::streambuf {
+    explicit RecordStream(CLogRecord& record) : record(record), os(this) {}
+    int_type overflow(int_type ch) override {
+        if (ch != traits_type::eof()) {
+            char c = static_cast<char>(ch);
+            record.Append(&c, 1);
+        }
+        return traits_type::not_eof(ch);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        record.Append(data, static_cast<size_t>(size));
+        return size;
+    }
+    CLogRecord& record;
+    std::ostream os;
+};
+
+}  // namespace logrecord_detail
 
 namespace {
 
 const char* const kLevelNames[] = {"DEBUG", "INFO", "WARNING", "ERROR", "ERROR_REPORT", "FATAL"};
 
-// Process-wide state. Lines are serialised across processes by the named mutex; this
-// process's threads by `lock`, held around opening the day's file, its change at midnight,
-// the mutex's creation and the write itself.
-struct LogState {
-    std::string prefix;
-    LogLevel threshold = LL_ERROR;
-    CString baseFolder;
-    CString currentPath;
+// One day's file: its path, the open file (or the fallback) and the lock named after the
+// path, valid while the system clock stays within [start, end), that local day's seconds.
+// A day is set up once and then only read, so a record checks it and writes without
+// taking any lock but the named one. Days are never freed: a thread may still hold the
+// one it read when the next day replaces it, and the named lock of a day stays open too,
+// since a thread may be waiting on it at that moment.
+struct Day {
+    CString path;
     HANDLE file = INVALID_HANDLE_VALUE;
     HANDLE mutex = nullptr;
-    CString mutexPath;
+    long long start = 0;
+    long long end = 0;
+    // Set, under the day's named lock, when the next day closes this day's file.
+    std::atomic<bool> retired{false};
+
+    bool Covers(long long now) const { return now >= start && now < end; }
+};
+
+// Process-wide state. Lines are serialised across processes by the named lock of the day;
+// `lock` serialises this process's threads only where a day is set up, replaced or
+// repaired (a file or lock that could not be had is tried again with the next record).
+struct LogState {
+    std::string prefix;
+    CString prefixWide;
+    CString baseFolder;
+    std::atomic<Day*> day{nullptr};
     std::mutex lock;
 };
 LogState& State() {
     // Never destroyed: records may still be written while other static objects go away.
     static LogState* state = new LogState;
     return *state;
+}
+
+// The local clock GetLocalTime reads, in whole seconds.
+long long Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// GetLocalTime of this thread's last record and the second it fell in. The local time
+// changes only with the second, so records within one second take it from here instead of
+// converting the clock to the time zone each time.
+struct LocalClock {
+    long long second = -1;
+    SYSTEMTIME local{};
+};
+
+void LocalNow(SYSTEMTIME& out) {
+    thread_local LocalClock t_clock;
+    long long before = Now();
+    if (before == t_clock.second) {
+        out = t_clock.local;
+        return;
+    }
+    GetLocalTime(&out);
+    // Kept only when the conversion surely fell in the second read before it.
+    if (Now() == before) {
+        t_clock.second = before;
+        t_clock.local = out;
+    }
 }
 
 CString ComputeBaseFolder() {
@@ -79,68 +152,130 @@ LogLevel ReadThreshold(const CString& configFile) {
     return threshold;
 }
 
-CString DayFilePath(const LogState& s) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    CString date;
-    date.Format(L"%04u%02u%02u", static_cast<unsigned>(now.wYear), static_cast<unsigned>(now.wMonth),
-                static_cast<unsigned>(now.wDay));
-    return s.baseFolder + L"log\\" + CString(Utf8ToWide(s.prefix.c_str()).c_str()) + date + L".txt";
+// The local midnight that starts the given date, as the system clock counts seconds.
+long long LocalMidnight(int year, int month, int day) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;  // mktime carries a day past the month's end into the next month
+    tm.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&tm));
 }
 
 HANDLE OpenForAppend(LPCWSTR path) {
-    return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+    // Append-only: each write lands at the end of the file as it stands, so no seek comes
+    // before it, and a line written from another process is never overwritten.
+    return CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-void OpenDayFile(LogState& s) {
-    CString path = DayFilePath(s);
-    if (!s.currentPath.IsEmpty() && s.currentPath != path && s.file != INVALID_HANDLE_VALUE) {
-        CloseHandle(s.file);
-        s.file = INVALID_HANDLE_VALUE;
-    }
-    s.currentPath = path;
-    if (s.file != INVALID_HANDLE_VALUE) return;
-    s.file = OpenForAppend(s.currentPath);
-    if (s.file == INVALID_HANDLE_VALUE) s.file = OpenForAppend(L"c:\\log.txt");
-    if (s.file != INVALID_HANDLE_VALUE) SetFilePointer(s.file, 0, nullptr, FILE_END);
+void OpenDayFile(Day& d) {
+    d.file = OpenForAppend(d.path);
+    if (d.file == INVALID_HANDLE_VALUE) d.file = OpenForAppend(L"c:\\log.txt");
 }
 
-void EnsureMutex(LogState& s) {
+void CreateDayMutex(Day& d) {
     // The lock is named after the day's file; it follows the file at midnight, since a
     // process started on the new day names its lock after the new file, and two locks for
-    // one file would let their seek-and-write pairs overwrite each other's lines.
-    if (s.mutex != nullptr && s.mutexPath == s.currentPath) return;
-    if (s.mutex != nullptr) {
-        CloseHandle(s.mutex);
-        s.mutex = nullptr;
-    }
-    CString name = s.currentPath;
+    // one file would let their lines interleave.
+    CString name = d.path;
     name.Replace(L'\\', L'/');
-    s.mutex = CreateMutexW(nullptr, FALSE, CString(L"Global\\") + name);
-    if (s.mutex != nullptr) s.mutexPath = s.currentPath;
+    d.mutex = CreateMutexW(nullptr, FALSE, CString(L"Global\\") + name);
 }
 
-void Emit(LogLevel level, const std::string& line) {
+// Writes the line under the day's named lock; false when the day was retired meanwhile.
+bool WriteLocked(Day& d, const char* line, size_t size) {
+    DWORD r = WaitForSingleObject(d.mutex, INFINITE);
+    // An abandoned lock is ours all the same; its last holder died between writes.
+    bool locked = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    if (d.retired.load(std::memory_order_acquire)) {
+        if (locked) ReleaseMutex(d.mutex);
+        return false;
+    }
+    DWORD written = 0;
+    WriteFile(d.file, line, static_cast<DWORD>(size), &written, nullptr);
+    if (locked) ReleaseMutex(d.mutex);
+    return true;
+}
+
+bool Usable(const Day* d, long long now) {
+    return d && d->Covers(now) && d->file != INVALID_HANDLE_VALUE && d->mutex != nullptr;
+}
+
+// The day of `now`, set up anew when the date changed or the current one lacks its file or
+// its lock. A published day is never changed but for its retirement. Called with the
+// state's lock held.
+Day* CurrentDay(LogState& s, long long now) {
+    Day* d = s.day.load(std::memory_order_acquire);
+    if (Usable(d, now)) return d;
+
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    wchar_t date[16];
+    std::swprintf(date, sizeof date / sizeof date[0], L"%04u%02u%02u", static_cast<unsigned>(today.wYear),
+                  static_cast<unsigned>(today.wMonth), static_cast<unsigned>(today.wDay));
+    CString path = s.baseFolder + L"log\\" + s.prefixWide + date + L".txt";
+    bool sameDay = d && d->path == path;
+    if (sameDay && d->file != INVALID_HANDLE_VALUE && d->mutex != nullptr) return d;
+
+    Day* next = new Day;
+    next->path = path;
+    next->start = LocalMidnight(today.wYear, today.wMonth, today.wDay);
+    next->end = LocalMidnight(today.wYear, today.wMonth, today.wDay + 1);
+    if (sameDay) {
+        // Still the same day, without its file or its lock: keep what it has, try the rest
+        // again. Nobody writes through a day that lacks either without the state's lock.
+        next->file = d->file;
+        next->mutex = d->mutex;
+        if (next->file == INVALID_HANDLE_VALUE) OpenDayFile(*next);
+        if (next->mutex == nullptr) CreateDayMutex(*next);
+    } else {
+        OpenDayFile(*next);
+        CreateDayMutex(*next);
+        if (d) {
+            // Threads that read the old day before the switch may be about to write with
+            // its file; they do so only under its lock, so it is closed under that lock.
+            DWORD r = d->mutex ? WaitForSingleObject(d->mutex, INFINITE) : WAIT_FAILED;
+            d->retired.store(true, std::memory_order_release);
+            if (d->file != INVALID_HANDLE_VALUE) CloseHandle(d->file);
+            if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ReleaseMutex(d->mutex);
+        }
+    }
+    s.day.store(next, std::memory_order_release);
+    return next;
+}
+
+void Emit(LogLevel level, const char* line, size_t size) {
     if (level >= LL_ERROR) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fwrite(line, 1, size, stderr);
         std::fflush(stderr);
     }
     LogState& s = State();
+    long long now = Now();
+    // The common case: today's file and lock are there; only the named lock is taken.
+    Day* d = s.day.load(std::memory_order_acquire);
+    if (Usable(d, now) && WriteLocked(*d, line, size)) return;
+
     std::lock_guard<std::mutex> g(s.lock);
-    OpenDayFile(s);
-    if (s.file == INVALID_HANDLE_VALUE) return;
-    EnsureMutex(s);
-    bool locked = false;
-    if (s.mutex != nullptr) {
-        DWORD r = WaitForSingleObject(s.mutex, INFINITE);
-        // An abandoned lock is ours all the same; its last holder died between writes.
-        locked = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    d = CurrentDay(s, now);
+    if (d->file == INVALID_HANDLE_VALUE) return;
+    if (d->mutex != nullptr) {
+        WriteLocked(*d, line, size);
+    } else {
+        // Without its lock the line is still written; the lock is tried again next time.
+        DWORD written = 0;
+        WriteFile(d->file, line, static_cast<DWORD>(size), &written, nullptr);
     }
-    SetFilePointer(s.file, 0, nullptr, FILE_END);
-    DWORD written = 0;
-    WriteFile(s.file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    if (locked) ReleaseMutex(s.mutex);
+}
+
+// Decimal digits of value, zero-filled to width.
+char* PutDigits(char* out, unsigned value, int width) {
+    char* end = out + width;
+    for (char* p = end; p != out;) {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return end;
 }
 
 }  // namespace
@@ -150,49 +285,152 @@ void InitLog(const char* prefix) {
     std::lock_guard<std::mutex> g(s.lock);
     s.baseFolder = ComputeBaseFolder();
     SHCreateDirectoryExW(nullptr, s.baseFolder + L"log", nullptr);
-    s.threshold = ReadThreshold(s.baseFolder + L"config\\log.ini");
     s.prefix = prefix ? prefix : "";
+    s.prefixWide = CString(Utf8ToWide(s.prefix.c_str()).c_str());
+    logrecord_detail::g_threshold.store(ReadThreshold(s.baseFolder + L"config\\log.ini"),
+                                        std::memory_order_relaxed);
 }
 
 CLogRecord::CLogRecord(LogLevel level, const char* sourceFile, int line)
-    : m_level(level), m_dwSavedError(GetLastError()) {
+    : m_level(level),
+      m_bWritten(logrecord_detail::IsWritten(level)),
+      m_dwSavedError(GetLastError()),
+      m_pText(m_abInline),
+      m_nLength(0),
+      m_nCapacity(sizeof m_abInline) {
+    if (!m_bWritten) return;
     SYSTEMTIME now;
-    GetLocalTime(&now);
+    LocalNow(now);
     const char* unit = sourceFile ? sourceFile : "";
     if (const char* slash = std::strrchr(unit, '\\')) unit = slash + 1;
     const char* name = (level >= LL_DEBUG && level <= LL_FATAL) ? kLevelNames[level] : "";
-    char header[96];
-    std::snprintf(header, sizeof header,
-                  "[(%lu)%04u%02u%02u %02u:%02u:%02u:%s:", static_cast<unsigned long>(GetCurrentThreadId()),
-                  static_cast<unsigned>(now.wYear), static_cast<unsigned>(now.wMonth),
-                  static_cast<unsigned>(now.wDay), static_cast<unsigned>(now.wHour),
-                  static_cast<unsigned>(now.wMinute), static_cast<unsigned>(now.wSecond), name);
-    m_stream << header << unit << '(' << line << ")] ";
+
+    // "[(tid)YYYYMMDD HH:MM:SS:LEVEL:" in one pass, then the unit and "(line)] ".
+    char header[64];
+    char* p = header;
+    *p++ = '[';
+    *p++ = '(';
+    p = std::to_chars(p, header + sizeof header, static_cast<unsigned long>(GetCurrentThreadId())).ptr;
+    *p++ = ')';
+    p = PutDigits(p, now.wYear, 4);
+    p = PutDigits(p, now.wMonth, 2);
+    p = PutDigits(p, now.wDay, 2);
+    *p++ = ' ';
+    p = PutDigits(p, now.wHour, 2);
+    *p++ = ':';
+    p = PutDigits(p, now.wMinute, 2);
+    *p++ = ':';
+    p = PutDigits(p, now.wSecond, 2);
+    *p++ = ':';
+    size_t nameLength = std::strlen(name);
+    std::memcpy(p, name, nameLength);
+    p += nameLength;
+    *p++ = ':';
+    Append(header, static_cast<size_t>(p - header));
+    Append(unit, std::strlen(unit));
+    p = header;
+    *p++ = '(';
+    p = std::to_chars(p, header + sizeof header, line).ptr;
+    *p++ = ')';
+    *p++ = ']';
+    *p++ = ' ';
+    Append(header, static_cast<size_t>(p - header));
 }
 
 CLogRecord::~CLogRecord() {
-    try {
-        if (m_level >= State().threshold) {
-            m_stream << "\r\n";
-            Emit(m_level, m_stream.str());
+    if (m_bWritten) {
+        try {
+            Append("\r\n", 2);
+            Emit(m_level, m_pText, m_nLength);
+        } catch (...) {
+            // A record must never take its caller down, not even when memory runs out.
         }
-    } catch (...) {
-        // A record must never take its caller down, not even when memory runs out.
     }
+    m_pStream.reset();
+    if (m_pText != m_abInline) std::free(m_pText);
     SetLastError(m_dwSavedError);
 }
 
+bool CLogRecord::Grow(size_t more) {
+    size_t wanted = m_nLength + more;
+    size_t capacity = m_nCapacity * 2 > wanted ? m_nCapacity * 2 : wanted;
+    char* text = static_cast<char*>(std::malloc(capacity));
+    if (!text) return false;  // the piece is lost, the record still goes out
+    std::memcpy(text, m_pText, m_nLength);
+    if (m_pText != m_abInline) std::free(m_pText);
+    m_pText = text;
+    m_nCapacity = capacity;
+    return true;
+}
+
+void CLogRecord::Append(const char* data, size_t size) {
+    if (size > m_nCapacity - m_nLength && !Grow(size)) return;
+    std::memcpy(m_pText + m_nLength, data, size);
+    m_nLength += size;
+}
+
+std::ostream& CLogRecord::stream() {
+    if (!m_pStream) m_pStream.reset(new logrecord_detail::RecordStream(*this));
+    return m_pStream->os;
+}
+
+CLogRecord& CLogRecord::operator<<(const char* text) {
+    if (!m_bWritten) return *this;
+    if (m_pStream) {
+        m_pStream->os << text;
+    } else if (text) {
+        Append(text, std::strlen(text));
+    } else {
+        // As the stream does with a null text: nothing written, the stream marked bad.
+        stream() << text;
+    }
+    return *this;
+}
+
+CLogRecord& CLogRecord::operator<<(const std::string& text) {
+    if (!m_bWritten) return *this;
+    if (m_pStream)
+        m_pStream->os << text;
+    else
+        Append(text.data(), text.size());
+    return *this;
+}
+
+CLogRecord& CLogRecord::operator<<(char ch) {
+    if (!m_bWritten) return *this;
+    if (m_pStream)
+        m_pStream->os << ch;
+    else
+        Append(&ch, 1);
+    return *this;
+}
+
+template <class N>
+CLogRecord& CLogRecord::AppendNumber(N value) {
+    if (!m_bWritten) return *this;
+    if (m_pStream) {
+        m_pStream->os << value;
+        return *this;
+    }
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Append(digits, static_cast<size_t>(end - digits));
+    return *this;
+}
+template CLogRecord& CLogRecord::AppendNumber(long long);
+template CLogRecord& CLogRecord::AppendNumber(unsigned long long);
+
 CLogRecord& CLogRecord::operator<<(const wchar_t* text) {
-    if (text) m_stream << WideToAnsi(text);
+    if (m_bWritten && text) *this << WideToAnsi(text);
     return *this;
 }
 
 CLogRecord& CLogRecord::operator<<(const std::wstring& text) {
-    m_stream << WideToAnsi(text);
+    if (m_bWritten) *this << WideToAnsi(text);
     return *this;
 }
 
 CLogRecord& CLogRecord::operator<<(const CString& text) {
-    m_stream << WideToAnsi(text);
+    if (m_bWritten) *this << WideToAnsi(text);
     return *this;
 }

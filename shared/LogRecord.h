@@ -4,10 +4,11 @@
 
 #include "Helpers.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 enum LogLevel : int32_t {
@@ -24,21 +25,44 @@ enum LogLevel : int32_t {
 // otherwise) and the file-name prefix. Call once, before the first record.
 void InitLog(const char* prefix);
 
+namespace logrecord_detail {
+// The threshold InitLog set: ERROR until then.
+extern std::atomic<int32_t> g_threshold;
+inline bool IsWritten(LogLevel level) {
+    return level >= g_threshold.load(std::memory_order_relaxed);
+}
+struct RecordStream;
+}  // namespace logrecord_detail
+
 // One record: the header is taken at construction, the line is written (if the level
 // reaches the threshold) at destruction. The thread's last-error code is the same after
-// the record as before it.
+// the record as before it. A record below the threshold formats nothing.
 class CLogRecord {
 public:
     CLogRecord(LogLevel level, const char* sourceFile, int line);
     ~CLogRecord();
 
-    std::ostream& stream() { return m_stream; }
+    std::ostream& stream();
 
     template <class T>
     CLogRecord& operator<<(const T& value) {
-        m_stream << value;
+        if (m_bWritten) stream() << value;
         return *this;
     }
+    // The common pieces go straight into the line, without a stream, until something needs
+    // one (a manipulator, another type); from then on every piece goes through it.
+    CLogRecord& operator<<(const char* text);
+    CLogRecord& operator<<(char* text) { return *this << static_cast<const char*>(text); }
+    CLogRecord& operator<<(const std::string& text);
+    CLogRecord& operator<<(char ch);
+    CLogRecord& operator<<(int value) { return AppendNumber(static_cast<long long>(value)); }
+    CLogRecord& operator<<(long value) { return AppendNumber(static_cast<long long>(value)); }
+    CLogRecord& operator<<(long long value) { return AppendNumber(value); }
+    CLogRecord& operator<<(unsigned value) { return AppendNumber(static_cast<unsigned long long>(value)); }
+    CLogRecord& operator<<(unsigned long value) {
+        return AppendNumber(static_cast<unsigned long long>(value));
+    }
+    CLogRecord& operator<<(unsigned long long value) { return AppendNumber(value); }
     // Wide text is logged in the system ANSI code page, never as a pointer value.
     CLogRecord& operator<<(const wchar_t* text);
     CLogRecord& operator<<(wchar_t* text) { return *this << static_cast<const wchar_t*>(text); }
@@ -46,21 +70,34 @@ public:
     CLogRecord& operator<<(const CString& text);
     CLogRecord& operator<<(wchar_t ch) { return *this << std::wstring(1, ch); }
     CLogRecord& operator<<(std::ostream& (*manip)(std::ostream&)) {
-        m_stream << manip;
+        if (m_bWritten) stream() << manip;
         return *this;
     }
     CLogRecord& operator<<(std::ios_base& (*manip)(std::ios_base&)) {
-        m_stream << manip;
+        if (m_bWritten) stream() << manip;
         return *this;
     }
+
+    // Appends bytes to the line (the stream's buffer writes here too).
+    void Append(const char* data, size_t size);
 
 private:
     CLogRecord(const CLogRecord&) = delete;
     CLogRecord& operator=(const CLogRecord&) = delete;
 
+    template <class N>
+    CLogRecord& AppendNumber(N value);
+    bool Grow(size_t more);
+
     LogLevel m_level;
-    std::ostringstream m_stream;
+    bool m_bWritten;  // the level reaches the threshold
     DWORD m_dwSavedError;
+    // The line: in the record itself while it fits, else on the heap.
+    char* m_pText;
+    size_t m_nLength;
+    size_t m_nCapacity;
+    std::unique_ptr<logrecord_detail::RecordStream> m_pStream;
+    char m_abInline[232];
 };
 
 namespace logrecord_detail {
@@ -100,6 +137,17 @@ constexpr UnitName<N> MakeUnitName(const char* name) {
         return logUnit_.text;                                                                               \
     }())
 
+namespace logrecord_detail {
+// Gives the record statement the type void, so both arms of the level test agree.
+struct Voidify {
+    void operator&(CLogRecord&) {}
+};
+}  // namespace logrecord_detail
+
 // LOG(INFO) << "text" << 42; — one record of the level, written when the statement ends.
+// Below the threshold the statement makes no record and evaluates none of its pieces.
 // The level is pasted as LL_<level> so the platform's ERROR macro never interferes.
-#define LOG(level) CLogRecord(LL_##level, LOG_SOURCE_UNIT, __LINE__)
+#define LOG(level)                             \
+    !::logrecord_detail::IsWritten(LL_##level) \
+        ? (void)0                              \
+        : ::logrecord_detail::Voidify() & CLogRecord(LL_##level, LOG_SOURCE_UNIT, __LINE__)

@@ -1,12 +1,15 @@
 #include "MD5Checksum.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
 // The file is read in pieces of this size whatever its length, so the digest needs the
-// same small amount of memory for a package of any size.
-const UINT kReadPiece = 1024;
+// same small amount of memory for a package of any size. Pieces this large make the reads'
+// own cost small beside the digest's; smaller ones spend as much time in read calls as in
+// the digest itself.
+const UINT kReadPiece = 64 * 1024;
 
 inline ULONG RotateLeft(ULONG x, int n) {
     return (x << n) | (x >> (32 - n));
@@ -192,10 +195,11 @@ CString CMD5Checksum::DigestFile(CString strFilePath) {
     if (!file.Open(strFilePath, CFile::modeRead | CFile::shareDenyWrite)) return CString();
 
     CMD5Checksum context;
-    BYTE abPiece[kReadPiece];
+    // On the heap: the updater's worker threads need not have room for it on their stacks.
+    std::vector<BYTE> piece(kReadPiece);
     // CFile::Read throws on a read error; the CFile destructor closes the file as the
     // exception passes to the caller.
-    for (UINT nRead; (nRead = file.Read(abPiece, kReadPiece)) > 0;) context.Update(abPiece, nRead);
+    for (UINT nRead; (nRead = file.Read(piece.data(), kReadPiece)) > 0;) context.Update(piece.data(), nRead);
     file.Close();
 
     BYTE digest[16];

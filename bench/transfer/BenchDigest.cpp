@@ -1,9 +1,9 @@
 // bench_digest file|transform|reads PATH: prints the lower-case MD5 of PATH.
-//   file       CMD5Checksum::DigestFile, as the updater checks a package (1024-byte reads
+//   file       CMD5Checksum::DigestFile, as the updater checks a package (64 KiB reads
 //              through CFile)
 //   transform  the same context fed from 64 KiB read(2) pieces, to tell the cost of the
-//              transform from the cost of the small reads
-//   reads      only the 1024-byte CFile reads of DigestFile, no digest; prints the length
+//              transform from the cost of the reads through CFile
+//   reads      only CFile reads of DigestFile's piece size, no digest; prints the length
 #include "MD5Checksum.h"
 
 #include <fcntl.h>
@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
         std::wstring path(argv[2], argv[2] + std::strlen(argv[2]));
         CFile file;
         if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite)) return 1;
-        BYTE piece[1024];
+        std::vector<BYTE> piece(64 * 1024);  // DigestFile's piece
         unsigned long long total = 0;
-        for (UINT n; (n = file.Read(piece, sizeof piece)) > 0;) total += n;
+        for (UINT n; (n = file.Read(piece.data(), static_cast<UINT>(piece.size()))) > 0;) total += n;
         result = std::to_string(total);
     } else {
         return 2;

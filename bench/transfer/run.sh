@@ -2,9 +2,11 @@
 # Side-by-side figures for bench/README.md:
 #   bench/transfer/run.sh [BUILD_DIR] [ROUNDS]
 # Digest of a 256 MiB file: DigestFile vs md5sum vs openssl md5 (and our transform fed
-# from large reads, and the 1024-byte reads without any digest). Download of the same 256 MiB from demo_service on loopback:
-# CHttpDownload vs the curl command writing to a file. Rounds are interleaved; the median
-# wall time of each contender is reported with its peak resident memory.
+# from read(2) pieces, and DigestFile's reads without any digest). Download of the same
+# 256 MiB from demo_service on loopback: CHttpDownload vs the curl command writing to a
+# file. Rounds are interleaved; the median wall time of each contender is reported with its
+# peak resident memory. With SUMMARY=FILE the ratios against the peers also go to FILE, one
+# "name|ours|peer|ratio" line each, for bench/run.
 set -euo pipefail
 TOP=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$TOP/build}
@@ -74,6 +76,18 @@ row "md5sum (peer)" md5sum md5sum
 row "CMD5Checksum::DigestFile" digestfile md5sum
 row "openssl md5" openssl md5sum
 row "our transform, 64 KiB reads" transform md5sum
-row "DigestFile's 1024-byte reads alone" reads md5sum
+row "DigestFile's reads alone" reads md5sum
 row "curl -o FILE (peer)" curl curl
 row "CHttpDownload::Download" download curl
+
+if [ -n "${SUMMARY:-}" ]; then
+  summary() {  # summary LABEL NAME PEER FIELD UNIT: one line of ratios, peer / ours
+    local m p
+    m=($(median "$2")); p=($(median "$3"))
+    awk -v l="$1" -v a="${m[$4]}" -v b="${p[$4]}" -v u="$5" \
+      'BEGIN { printf "%s|%s %s|%s %s|%.2f\n", l, a, u, b, u, b / a }' >> "$SUMMARY"
+  }
+  summary "DigestFile vs md5sum, 256 MiB from the page cache (time)" digestfile md5sum 0 s
+  summary "Download vs curl -o, 256 MiB over loopback (time)" download curl 0 s
+  summary "Download vs curl -o, peak resident memory" download curl 2 MiB
+fi

@@ -228,6 +228,7 @@ private:
     void InternalCopy(const VARIANT* src) {
         HRESULT hr = ::VariantCopy(this, src);
         if (FAILED(hr)) {
+            ::VariantClear(this);  // the value held before must not leak
             vt = VT_ERROR;
             scode = hr;
             AtlThrow(hr);

@@ -8,6 +8,11 @@
 #define GENERIC_WRITE 0x40000000u
 #define GENERIC_EXECUTE 0x20000000u
 #define GENERIC_ALL 0x10000000u
+// Specific file rights. A handle with FILE_APPEND_DATA but neither FILE_WRITE_DATA nor a
+// generic write right writes at the end of the file only, whatever its file pointer.
+#define FILE_READ_DATA 0x0001
+#define FILE_WRITE_DATA 0x0002
+#define FILE_APPEND_DATA 0x0004
 
 #define FILE_SHARE_READ 0x00000001
 #define FILE_SHARE_WRITE 0x00000002

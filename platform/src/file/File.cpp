@@ -54,9 +54,13 @@ using standin::FileObject;
 namespace {
 
 int OpenFlagsFor(DWORD access) {
-    bool r = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
-    bool w = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
+    bool r = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
+    bool positioned = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)) != 0;
+    bool w = positioned || (access & FILE_APPEND_DATA) != 0;
     int flags = (r && w) ? O_RDWR : w ? O_WRONLY : O_RDONLY;
+    // Append-only, as the platform's handle with FILE_APPEND_DATA alone: every write lands
+    // at the end in one step, so writers in several processes need no seek first.
+    if (w && !positioned) flags |= O_APPEND;
     return flags | O_CLOEXEC;
 }
 
@@ -197,7 +201,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
         standin::Gap("file", "overlapped ReadFile");
         return FALSE;
     }
-    if (!(f->Access() & (GENERIC_READ | GENERIC_ALL))) {
+    if (!(f->Access() & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -232,7 +236,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
         standin::Gap("file", "overlapped WriteFile");
         return FALSE;
     }
-    if (!(f->Access() & (GENERIC_WRITE | GENERIC_ALL))) {
+    if (!(f->Access() & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cwctype>
+#include <vector>
 
 namespace standin {
 
@@ -25,6 +26,33 @@ void EnsureDriveC(const std::string& drive) {
         mkdir(drive.substr(0, at).c_str(), 0755);
     mkdir(drive.c_str(), 0755);
 }
+// The platform resolves "." and ".." of a full path by its text, and ".." at a drive's root
+// stays at the root, so a path on a drive never names anything beyond the drive. Repeated
+// separators count as one; a trailing one stays. `rest` starts with "/".
+std::wstring ResolveOnDrive(const std::wstring& rest) {
+    std::vector<std::wstring> kept;
+    size_t start = 1;
+    bool trailing = false;
+    while (start <= rest.size()) {
+        size_t slash = rest.find(L'/', start);
+        if (slash == std::wstring::npos) slash = rest.size();
+        std::wstring part = rest.substr(start, slash - start);
+        trailing = part.empty();
+        if (part == L"..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (!part.empty() && part != L".") {
+            kept.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::wstring out = L"/";
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i) out += L'/';
+        out += kept[i];
+    }
+    if (trailing && !kept.empty()) out += L'/';
+    return out;
+}
 }  // namespace
 
 std::string ToLinuxPath(const wchar_t* path) {
@@ -41,7 +69,7 @@ std::string ToLinuxPath(const wchar_t* path) {
         // "C:name" is relative to the drive's current folder on the platform; the stand-in
         // keeps no per-drive folder, so it names the drive's root.
         if (rest[0] != L'/') rest.insert(rest.begin(), L'/');
-        return drive + ToUtf8(rest);
+        return drive + ToUtf8(ResolveOnDrive(rest));
     }
     return ToUtf8(p);
 }

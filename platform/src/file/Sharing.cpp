@@ -55,8 +55,9 @@ void ReleaseAll(int fd) {
 
 unsigned AccessBitsOf(DWORD desiredAccess) {
     unsigned bits = 0;
-    if (desiredAccess & (GENERIC_READ | GENERIC_ALL)) bits |= kShareRead;
-    if (desiredAccess & (GENERIC_WRITE | GENERIC_ALL)) bits |= kShareWrite;
+    if (desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) bits |= kShareRead;
+    if (desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA))
+        bits |= kShareWrite;
     if (desiredAccess & (0x00010000u /* DELETE */ | GENERIC_ALL)) bits |= kShareDelete;
     return bits;
 }

@@ -48,6 +48,10 @@ std::string PlatformRoot();
 std::string ToUtf8(const std::wstring& wide);
 std::wstring FromUtf8(const std::string& utf8);
 
+// The kernel id of the calling thread, asked of the kernel once per thread (and again in a
+// forked child), since every mutex wait and release needs it.
+uint32_t CurrentThreadId();
+
 // The thread's last-error code from an errno value, as the platform would report it.
 DWORD ErrorFromErrno(int err);
 

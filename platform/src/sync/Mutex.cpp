@@ -254,6 +254,19 @@ OpenResult MapNamed(const std::string& name, NamedMapping* out) {
     return OpenResult::Created;
 }
 
+// The locks the programs share are held for a moment (a log line's write); a waiter that
+// tries again for about as long costs far less than one put to sleep and woken each time.
+int SpinThenLock(pthread_mutex_t* mutex) {
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        int rc = pthread_mutex_trylock(mutex);
+        if (rc != EBUSY) return rc;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return pthread_mutex_lock(mutex);
+}
+
 // The thread sanitizer knows pthread_mutex_timedlock but not its monotonic sibling; it is
 // told of the lock taken so that the release does not look like someone else's.
 int ClockLock(pthread_mutex_t* m, const timespec& deadline) {
@@ -280,7 +293,7 @@ public:
         }
         int rc;
         if (milliseconds == INFINITE) {
-            rc = pthread_mutex_lock(m_);
+            rc = SpinThenLock(m_);
         } else if (milliseconds == 0) {
             rc = pthread_mutex_trylock(m_);
             if (rc == EBUSY) rc = ETIMEDOUT;

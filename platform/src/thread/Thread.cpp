@@ -223,9 +223,8 @@ HANDLE GetCurrentThread(void) {
     return kCurrentThread;
 }
 
-// Not cached: a cached id would be wrong in a child after fork.
 DWORD GetCurrentThreadId(void) {
-    return static_cast<DWORD>(gettid());
+    return static_cast<DWORD>(CurrentThreadId());
 }
 
 DWORD GetCurrentProcessId(void) {

@@ -72,4 +72,22 @@ TEST(SharedDayFile, ProcessThatLivedThroughMidnightSharesTheLockWithOneStartedAf
     ExpectWholeLinesOnce(tree.ReadFile("log/update20210304.txt"), {{"early", kRecords}, {"late", kRecords}});
 }
 
+TEST(SharedDayFile, ThreadsOfOneProcessWritingThroughMidnightPutEachLineOnceIntoItsDay) {
+    LogTree tree;
+    tree.WriteFile("config/log.ini", "loglevel=1");
+    const int kThreads = 4, kRecords = 1500;
+    // About three seconds of records from a clock that starts two seconds before midnight.
+    tree.Run({"update", "threads", std::to_string(kThreads), std::to_string(kRecords), "2000"},
+             {{"FAKETIME", "@2021-03-03 23:59:58"}});
+    std::string before = tree.ReadFile("log/update20210303.txt");
+    std::string after = tree.ReadFile("log/update20210304.txt");
+    std::map<std::string, int> writers;
+    for (int t = 0; t < kThreads; ++t) writers["t" + std::to_string(t)] = kRecords;
+    ExpectWholeLinesOnce(before + after, writers);
+    EXPECT_FALSE(before.empty());
+    EXPECT_FALSE(after.empty());
+    EXPECT_EQ(before.find(")20210304 "), std::string::npos)
+        << "a record of the new day in the old day's file";
+}
+
 }  // namespace

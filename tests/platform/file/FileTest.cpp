@@ -31,6 +31,9 @@ TEST(PathMapping, MapsPlatformPathsToLinuxAndBack) {
         {L"c:\\log.txt", root + "/drive_c/log.txt"},
         {L"D:\\App\\", root + "/drive_d/App/"},
         {L"C:", root + "/drive_c"},
+        // A drive path never leaves its drive, as ".." at the root stays there.
+        {L"C:\\..\\..\\etc\\passwd", root + "/drive_c/etc/passwd"},
+        {L"C:\\a\\.\\b\\..\\\\c\\", root + "/drive_c/a/c/"},
         {L"\\tmp\\a b\\更新.txt", "/tmp/a b/更新.txt"},
         {L"relative\\name", "relative/name"},
         {L"/already/linux", "/already/linux"},
@@ -173,6 +176,34 @@ TEST(FileHandle, RefusesWhatItsAccessDoesNotAllow) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     CloseHandle(r);
     CloseHandle(w);
+}
+
+TEST(FileHandle, AppendOnlyWritesLandAtTheEndWhateverThePointer) {
+    TempWorld world;
+    TempWorld::Write(world.Linux("log.txt"), "first\r\n");
+    HANDLE append = Open(world.Platform("log.txt"), FILE_APPEND_DATA, SRW, OPEN_ALWAYS);
+    HANDLE other = Open(world.Platform("log.txt"), W, SRW, OPEN_EXISTING);
+    ASSERT_NE(append, INVALID_HANDLE_VALUE);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    // Another writer makes the file longer; the append handle's pointer is still at 0.
+    SetFilePointer(other, 0, nullptr, FILE_END);
+    ASSERT_TRUE(WriteFile(other, "second\r\n", 8, &n, nullptr));
+    SetFilePointer(append, 0, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(WriteFile(append, "third\r\n", 7, &n, nullptr));
+    EXPECT_EQ(n, 7u);
+    char c;
+    EXPECT_FALSE(ReadFile(append, &c, 1, &n, nullptr)) << "append-only is no read access";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(append);
+    CloseHandle(other);
+    EXPECT_EQ(TempWorld::Read(world.Linux("log.txt")), "first\r\nsecond\r\nthird\r\n");
+    // An append-only handle asks for write access, so a reader that shares no writing
+    // keeps it out.
+    HANDLE reader = Open(world.Platform("log.txt"), R, SR, OPEN_EXISTING);
+    EXPECT_EQ(Open(world.Platform("log.txt"), FILE_APPEND_DATA, SRW, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(reader);
 }
 
 // Sharing: an open succeeds only when it shares every access the others have and every

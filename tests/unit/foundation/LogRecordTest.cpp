@@ -94,6 +94,8 @@ TEST(LogRecord, LastErrorCodeSurvivesWrittenAndDroppedRecords) {
         if (unwritable) tree.WriteFile("log", "");
         tree.Run({"update", "lasterror"});
         EXPECT_EQ(LogTree::Field(tree.Out(0), "after dropped"), "1234");
+        EXPECT_EQ(LogTree::Field(tree.Out(0), "dropped pieces evaluated"), "0")
+            << "a record below the threshold formats nothing";
         EXPECT_EQ(LogTree::Field(tree.Out(0), "after written"), "5678");
         EXPECT_NE(tree.Err(0).find(":FATAL:LogWriter("), std::string::npos) << "the FATAL record was emitted";
     }

@@ -113,8 +113,8 @@ TEST_P(SizeTest, MatchesIndependentDigest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeTest,
-                         ::testing::Values(0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 1023, 1024, 1025,
-                                           5 * 1024 * 1024 + 3));
+                         ::testing::Values(0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 1023, 1024, 1025, 65535,
+                                           65536, 65537, 5 * 1024 * 1024 + 3));
 
 TEST(DigestFileTest, UnopenableFileGivesEmptyText) {
     TempDir dir;
