@@ -42,8 +42,7 @@ endfunction()
 # add_gtest_locales(NAME LABEL <label> LOCALES <locale>... [FILTER pattern] [TIMEOUT s] [PROPERTIES ...])
 # Registers the tests of NAME (made by add_gtest) once more under each locale (LC_ALL), each
 # named with ".<locale>" after it, so a program shows it behaves alike whatever the user's locale.
-# Locales beyond the built-in ones come from the set-up (tools/locales.txt). TEST_VARIANT holds
-# the locale too, for tests that name their folders after the test and run beside the originals.
+# Locales beyond the built-in ones come from the set-up (tools/locales.txt).
 function(add_gtest_locales name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT;FILTER" "LOCALES;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -61,7 +60,6 @@ function(add_gtest_locales name)
       TEST_FILTER "${T_FILTER}"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT_MODIFICATION "LC_ALL=set:${locale}"
-                 ENVIRONMENT "TEST_VARIANT=${locale}" ${T_PROPERTIES})
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT_MODIFICATION "LC_ALL=set:${locale}" ${T_PROPERTIES})
   endforeach()
 endfunction()
