@@ -51,9 +51,9 @@ protected:
 // bInheritHandles passes on the handles made inheritable, and nothing else the parent has open.
 TEST_F(ProcessTest, InheritingPassesOnlyInheritableHandles) {
     SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    WriteText(dir / "inherited.txt", "");
-    WriteText(dir / "private.txt", "");
-    WriteText(dir / "plain.txt", "");
+    ASSERT_TRUE(WriteFile(dir / "inherited.txt", ""));
+    ASSERT_TRUE(WriteFile(dir / "private.txt", ""));
+    ASSERT_TRUE(WriteFile(dir / "plain.txt", ""));
     HANDLE kept = CreateFileW(W(dir / "inherited.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE own = CreateFileW(W(dir / "private.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
