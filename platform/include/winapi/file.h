@@ -70,6 +70,8 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName);
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL RemoveDirectoryW(LPCWSTR lpPathName);
 BOOL DeleteFileW(LPCWSTR lpFileName);
+// Renames a file or a folder; fails with ERROR_ALREADY_EXISTS when the new name is taken.
+BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 
 typedef struct _WIN32_FIND_DATAW {
@@ -106,6 +108,7 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 #define CreateDirectory CreateDirectoryW
 #define RemoveDirectory RemoveDirectoryW
 #define DeleteFile DeleteFileW
+#define MoveFile MoveFileW
 #define CopyFile CopyFileW
 #define FindFirstFile FindFirstFileW
 #define FindNextFile FindNextFileW

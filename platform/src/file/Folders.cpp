@@ -140,6 +140,18 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
     return TRUE;
 }
 
+BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
+    if (!lpExistingFileName || !*lpExistingFileName || !lpNewFileName || !*lpNewFileName)
+        return Fail(ERROR_PATH_NOT_FOUND);
+    std::string from = standin::MapPath(lpExistingFileName);
+    std::string to = standin::MapPath(lpNewFileName);
+    // The platform never replaces an existing name; rename(2) would replace a file or an empty folder.
+    struct stat existing;
+    if (lstat(to.c_str(), &existing) == 0) return Fail(ERROR_ALREADY_EXISTS);
+    if (rename(from.c_str(), to.c_str()) != 0) return Fail(standin::ErrorForMissing(errno, from));
+    return TRUE;
+}
+
 BOOL DeleteFileW(LPCWSTR lpFileName) {
     if (!lpFileName || !*lpFileName) return Fail(ERROR_PATH_NOT_FOUND);
     std::string path = standin::MapPath(lpFileName);
