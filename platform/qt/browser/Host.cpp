@@ -43,6 +43,10 @@ void BeforeApplication() {
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+    // A page composes its window through OpenGL. A window made as a plain raster surface before
+    // its page came loses the repaints of its other controls ("makeCurrent() called with
+    // non-opengl surface"), so every window of a program that shows pages is composed so.
+    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
     // The engine's sandbox refuses to start for root; for any other user it stays on.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

@@ -360,7 +360,10 @@ bool StandinWidget::event(QEvent* e) {
 bool MessageBridge::mouse(QWidget* self, QEvent* e) {
     Window* w = Find(m_hwnd);
     if (!w) return true;
-    if (AncestorDisabled(w)) return true;
+    // The window that holds the mouse capture gets the mouse even when it has been disabled
+    // since the press, as on the platform: a button that disables itself on its press still
+    // sees the release and clicks.
+    if (AncestorDisabled(w) && ::GetCapture() != m_hwnd) return true;
     auto* me = static_cast<QMouseEvent*>(e);
     UINT msg = 0;
     bool left = me->button() == Qt::LeftButton, right = me->button() == Qt::RightButton;
