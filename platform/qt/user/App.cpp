@@ -111,6 +111,11 @@ void RunOnUi(const std::function<void()>& fn) {
         g_dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
+void PostToUi(std::function<void()> fn) {
+    EnsureApp();
+    QMetaObject::invokeMethod(g_dispatcher, std::move(fn), Qt::QueuedConnection);
+}
+
 void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     EnsureApp();
     MSG m{};
