@@ -43,12 +43,15 @@ void OnPageLoading() {
     CVeltroDlg* pDlg = g_pMainDlg;
     if (pDlg == nullptr) return;
     pDlg->m_browser.ShowWindow(SW_HIDE);
+    if (pDlg->m_picLoading.LoadFromResource(MAKEINTRESOURCE(IDR_GIF_LOADING), _T("GIF")))
+        pDlg->m_picLoading.Play();
     pDlg->m_picLoading.ShowWindow(SW_SHOW);
 }
 
 void OnPageLoaded() {
     CVeltroDlg* pDlg = g_pMainDlg;
     if (pDlg == nullptr) return;
+    pDlg->m_picLoading.Unload();
     pDlg->m_picLoading.ShowWindow(SW_HIDE);
     pDlg->m_browser.ShowWindow(SW_SHOW);
 }
@@ -149,6 +152,7 @@ BOOL CVeltroDlg::OnInitDialog() {
     PressHomeButton();
 
     m_picLoading.MoveWindow(557, 366, 32, 32);
+    m_picLoading.Unload();
     m_picLoading.ShowWindow(SW_HIDE);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 
 #include <afxdialogex.h>
 
+#include "PictureEx.h"
 #include "TransparentStatic.h"
 #include "WebBrowserDlg.h"
 #include "YDButton.h"
@@ -37,7 +38,7 @@ public:
     CYDButton m_btnLoginLogout;
     CYDButton m_btnRegister;
     CYDButton m_btnChat;
-    CStatic m_picLoading;
+    CPictureEx m_picLoading;
     CWebBrowserDlg m_browser;
     CLoginDlg* m_pLoginDlg;
     CRegDlg* m_pRegDlg;

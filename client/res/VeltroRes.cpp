@@ -70,7 +70,7 @@ const ResDialogItem kVeltroItems[] = {
     // The account is shown as typed: an "&" in it is a letter, not a mnemonic prefix.
     {WC_STATICW, L"", IDC_ST_ACCOUNT, kChild | SS_LEFT | SS_NOPREFIX, 0, 453, 17, 66, 13},
     {WC_STATICW, L"在线咨询：", IDC_ST_CHAT, kChild | SS_LEFT, 0, 6, 450, 66, 13},
-    {WC_STATICW, L"", IDC_PIC_LOADING, kChild | SS_BLACKFRAME, 0, 371, 238, 21, 20},
+    {WC_STATICW, L"", IDC_PIC_LOADING, kChild | SS_LEFT, 0, 371, 238, 21, 20},
 };
 
 const ResDialogItem kRegItems[] = {
