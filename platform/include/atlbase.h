@@ -228,6 +228,8 @@ private:
     void InternalCopy(const VARIANT* src) {
         HRESULT hr = ::VariantCopy(this, src);
         if (FAILED(hr)) {
+            // A copy refused before it cleared the old value must not lose it unfreed.
+            ::VariantClear(this);
             vt = VT_ERROR;
             scode = hr;
             AtlThrow(hr);
