@@ -228,8 +228,7 @@ private:
     void InternalCopy(const VARIANT* src) {
         HRESULT hr = ::VariantCopy(this, src);
         if (FAILED(hr)) {
-            // A copy refused before it cleared the old value must not lose it unfreed.
-            ::VariantClear(this);
+            ::VariantClear(this);  // the value held before must not leak
             vt = VT_ERROR;
             scode = hr;
             AtlThrow(hr);

@@ -8,7 +8,12 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -206,6 +211,12 @@ bool Page::javaScriptPrompt(const QUrl& origin, const QString& msg, const QStrin
     return QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
 }
 
+void Page::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                    int lineNumber, const QString& sourceID) {
+    if (m_host && m_host->OnConsoleMessage(message)) return;
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+}
+
 QWebEnginePage* Page::createWindow(WebWindowType) {
     if (m_silent) return nullptr;
     // A window of its own, as the platform's browser opens one; it lives until closed.
@@ -228,7 +239,13 @@ Host::~Host() {
     m_link->host = nullptr;
     if (m_browser) m_browser->Release();
     if (m_frameBrowser) m_frameBrowser->Release();
-    delete m_view.data();
+    // The dialog may go inside one of the page's own events: the view goes once that event has
+    // returned, and tells nobody anything meanwhile.
+    if (m_page) m_page->Detach();
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
 }
 
 bool Host::Create() {
@@ -243,6 +260,21 @@ bool Host::Create() {
     m_view->setGeometry(parent->rect());
     m_view->show();
     parent->installEventFilter(this);
+    // The engine tells only the top-level load's end; a script of the stand-in's own world in
+    // every frame reports each frame's load, so frames complete as on the platform.
+    m_frameNote =
+        QStringLiteral("standin-frame-complete %1 ").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QWebEngineScript frameLoad;
+    frameLoad.setName(QStringLiteral("standin-frame-load"));
+    frameLoad.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    frameLoad.setRunsOnSubFrames(true);
+    frameLoad.setWorldId(QWebEngineScript::ApplicationWorld);
+    frameLoad.setSourceCode(
+        QStringLiteral("if (window !== window.top) window.addEventListener('load', function () {"
+                       " console.log(%1 + location.href); });")
+            .arg(QString::fromUtf8(
+                QJsonDocument(QJsonArray{m_frameNote}).toJson(QJsonDocument::Compact).mid(1).chopped(1))));
+    m_page->scripts().insert(frameLoad);
     connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
     m_browser = NewBrowserObject(m_link);
@@ -272,8 +304,9 @@ void Host::Navigate(const QUrl& url, LPCTSTR original) {
     // On the platform the before-navigate event runs inside the call that starts the navigation.
     std::wstring text = original ? original : Wide(url);
     IDispatch* disp = m_browser;
+    QPointer<Host> self(this);
     Deliver([&] { m_dialog->OnBeforeNavigate(disp, text.c_str()); });
-    if (!m_page) return;
+    if (!self || !m_page) return;
     m_ownPending.push_back(url);
     m_page->load(url);
 }
@@ -342,11 +375,20 @@ void Host::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         if (it == m_ownPending.end()) return;
         m_ownPending.erase(m_ownPending.begin(), it + 1);
     }
-    std::wstring url = Wide(info.url());
-    auto complete = [this, url] {
-        IDispatch* disp = m_browser;
+    Complete(m_browser, Wide(info.url()));
+}
+
+bool Host::OnConsoleMessage(const QString& message) {
+    if (!message.startsWith(m_frameNote)) return false;
+    Complete(m_frameBrowser, message.mid(m_frameNote.size()).toStdWString());
+    return true;
+}
+
+void Host::Complete(IDispatch* disp, const std::wstring& url) {
+    auto complete = [this, disp, url] {
+        QPointer<Host> self(this);
         Deliver([&] { m_dialog->OnNavigateComplete(disp, url.c_str()); });
-        Deliver([&] { m_dialog->OnDocumentComplete(disp, url.c_str()); });
+        if (self) Deliver([&] { m_dialog->OnDocumentComplete(disp, url.c_str()); });
     };
     if (m_scriptDepth > 0)
         m_deferred.push_back(complete);  // after the script call that is waiting, as on the platform
@@ -372,13 +414,16 @@ HRESULT Host::RunScript(const QString& source, QVariant* result) {
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     limit.start(kScriptTimeLimitMs);
     ++m_scriptDepth;
+    QPointer<Host> self(this);
     standin::ui::HoldPostedMessages(true);
-    while (!state->done && limit.isActive() && m_page) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!state->done && limit.isActive() && self && m_page) loop.exec(QEventLoop::ExcludeUserInputEvents);
     standin::ui::HoldPostedMessages(false);
-    --m_scriptDepth;
     state->loop = nullptr;
+    if (!self) return E_FAIL;  // the dialog went while the call waited
+    --m_scriptDepth;
     if (m_scriptDepth == 0 && !m_deferred.empty()) {
         std::vector<std::function<void()>> later;
         later.swap(m_deferred);

@@ -34,6 +34,8 @@ constexpr int kScriptTimeLimitMs = 10000;
 class Page : public QWebEnginePage {
 public:
     Page(QWebEngineProfile* profile, Host* host, QObject* parent);
+    // The host is going: the page reports to nobody from now on.
+    void Detach() { m_host = nullptr; }
     bool m_silent = false;
 
 protected:
@@ -43,6 +45,8 @@ protected:
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                           QString* result) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override;
 
 private:
     Host* m_host;  // null for the pages of windows a page opened
@@ -76,12 +80,16 @@ public:
 
     // From the page.
     bool OnNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    // A console line of the page: true when it was the frame-load note of the stand-in's script.
+    bool OnConsoleMessage(const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    // The events of a finished load, after any script call that is waiting.
+    void Complete(IDispatch* disp, const std::wstring& url);
     // Runs a handler of the dialog; its exceptions stay out of Qt's event delivery.
     void Deliver(const std::function<void()>& fn);
 
@@ -96,6 +104,7 @@ private:
     bool m_loading = false;
     int m_scriptDepth = 0;
     std::vector<std::function<void()>> m_deferred;
+    QString m_frameNote;  // what the frame-load script writes before a frame's address
 };
 
 // The objects of the automation side (Automation.cpp).

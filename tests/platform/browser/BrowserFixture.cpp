@@ -69,12 +69,12 @@ void TestBrowserDlg::OnBeforeNavigate(LPDISPATCH pDisp, LPCTSTR szUrl) {
 }
 
 void TestBrowserDlg::OnNavigateComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {
-    m_events.push_back({"navigate", szUrl});
+    m_events.push_back({pDisp == m_pBrowserApp.p ? "navigate" : "navigate-frame", szUrl});
     CDHtmlDialog::OnNavigateComplete(pDisp, szUrl);
 }
 
 void TestBrowserDlg::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {
-    m_events.push_back({"complete", szUrl});
+    m_events.push_back({pDisp == m_pBrowserApp.p ? "complete" : "complete-frame", szUrl});
     CDHtmlDialog::OnDocumentComplete(pDisp, szUrl);
 }
 

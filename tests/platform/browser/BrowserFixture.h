@@ -18,7 +18,8 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 10000);
 void PumpFor(int ms);
 
 struct Event {
-    std::string kind;  // "before", "before-frame", "navigate", "complete"
+    // "before", "navigate", "complete", or the same with "-frame" for a frame's browser object
+    std::string kind;
     std::wstring url;
     bool operator==(const Event& o) const { return kind == o.kind && url == o.url; }
 };

@@ -88,7 +88,7 @@ public:
         Open();
         std::vector<Event> want = GetParam().run(*this, *m_dlg, m_server);
         int completes = 0;
-        for (const Event& e : want) completes += e.kind == "complete";
+        for (const Event& e : want) completes += e.kind == "complete";  // frames' are not counted
         ASSERT_TRUE(PumpUntil([&] { return m_dlg->Completed() >= completes; }, 15000))
             << ::testing::PrintToString(m_dlg->m_events);
         PumpFor(500);  // nothing more may follow
@@ -125,13 +125,12 @@ const Scenario kScenarios[] = {
          d.Navigate(url.c_str());
          return std::vector<Event>{{"before", url}, {"navigate", url}, {"complete", url}};
      }},
-    {"AFrameAddsABeforeNavigate",
+    {"AFrameAddsItsOwnEvents",
      [](BrowserTest&, TestBrowserDlg& d, WebServer& s) {
          d.Navigate(s.Url("/frames").c_str());
-         return std::vector<Event>{{"before", s.Url("/frames")},
-                                   {"before-frame", s.Url("/page")},
-                                   {"navigate", s.Url("/frames")},
-                                   {"complete", s.Url("/frames")}};
+         return std::vector<Event>{{"before", s.Url("/frames")},       {"before-frame", s.Url("/page")},
+                                   {"navigate-frame", s.Url("/page")}, {"complete-frame", s.Url("/page")},
+                                   {"navigate", s.Url("/frames")},     {"complete", s.Url("/frames")}};
      }},
     {"AHiddenViewCompletes",
      [](BrowserTest&, TestBrowserDlg& d, WebServer& s) {

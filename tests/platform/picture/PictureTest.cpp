@@ -86,9 +86,10 @@ QByteArray Encoded(const QImage& img, const char* format) {
 // OleLoadPicture over a stream of the bytes, as a picture control loads its resource.
 HRESULT Load(const QByteArray& bytes, IPicture** pic) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(bytes.size()));
-    // An empty block has no memory to lock; nothing is copied into it.
-    if (!bytes.isEmpty()) std::memcpy(GlobalLock(h), bytes.constData(), size_t(bytes.size()));
-    GlobalUnlock(h);
+    if (!bytes.isEmpty()) {
+        std::memcpy(GlobalLock(h), bytes.constData(), size_t(bytes.size()));
+        GlobalUnlock(h);
+    }
     IStream* s = nullptr;
     EXPECT_EQ(CreateStreamOnHGlobal(h, TRUE, &s), S_OK);
     *pic = reinterpret_cast<IPicture*>(0x1);  // must be reset on failure
