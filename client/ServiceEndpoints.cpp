@@ -23,10 +23,6 @@ bool IsUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-CString AnsiToWide(const std::string& text) {
-    return CString(text.data(), static_cast<int>(text.size()));
-}
-
 }  // namespace
 
 CString PasswordDigest(const CString& password) {
@@ -57,7 +53,8 @@ void ParseLoginReply(const std::string& text, LoginReply& reply) {
         // The reader would turn a number into its text; a session is text, so a number is a
         // conversion failure, as an array or object is.
         if (session.isNumeric() && !session.isBool()) return;
-        reply.session = AnsiToWide(session.asString());
+        std::wstring text = AnsiToWide(session.asString());
+        reply.session = CString(text.c_str(), static_cast<int>(text.size()));
     } catch (const std::exception&) {
     }
 }

@@ -11,7 +11,8 @@ function(add_gtest name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main
+    Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     TEST_BUILD_DIR="${CMAKE_BINARY_DIR}" TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
@@ -27,8 +28,9 @@ function(add_gtest name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
   # A whole program under test, its X server and the product it drives need more than one core
-  # to keep the timing a user would see; CTest then runs fewer of them side by side.
-  if(T_LABEL STREQUAL "e2e")
+  # to keep the timing a user would see; CTest then runs fewer of them side by side. A program
+  # that names its own PROCESSORS keeps them.
+  if(T_LABEL STREQUAL "e2e" AND NOT "PROCESSORS" IN_LIST T_PROPERTIES)
     list(APPEND T_PROPERTIES PROCESSORS 2)
   endif()
   gtest_discover_tests(${name}

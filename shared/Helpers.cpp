@@ -30,23 +30,45 @@ std::string WideToAnsi(const CString& wide) {
     return WideToAnsi(static_cast<LPCWSTR>(wide));
 }
 
-#if FOUNDATION_FOR_UPDATER
+std::wstring AnsiToWide(const char* ansi) {
+    if (ansi == nullptr) return std::wstring();
+    int count = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::vector<wchar_t> buffer(static_cast<size_t>(count));
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, buffer.data(), count);
+    return std::wstring(buffer.data(), static_cast<size_t>(count - 1));
+}
+
+std::wstring AnsiToWide(const std::string& ansi) {
+    if (ansi.empty()) return std::wstring();
+    int count = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::vector<wchar_t> buffer(static_cast<size_t>(count));
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), buffer.data(), count);
+    return std::wstring(buffer.data(), static_cast<size_t>(count));
+}
+
+CString GetProgramFolder(int levels) {
+    // Grow the buffer rather than cut the path: a cut path would name a wrong folder.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD n;
+    while ((n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()))) >=
+           buffer.size())
+        buffer.resize(buffer.size() * 2);
+    CString path(buffer.data(), static_cast<int>(n));
+    for (int step = 0; step < levels; ++step) {
+        int pos = path.ReverseFind(L'\\');
+        if (pos >= 0) path = path.Left(pos);
+    }
+    return path + L"\\";
+}
+
+#if SHARED_FOR_UPDATER
 
 namespace {
 
 // Set once by the window before any reader runs, so it needs no lock.
 CString g_strInstallDir;
-
-CString ModulePath() {
-    // Grow the buffer rather than cut the path: a cut path would name a wrong folder.
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return CString();
-        if (n < buffer.size()) return CString(buffer.data());
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 }  // namespace
 
@@ -66,25 +88,17 @@ bool SetInstallDir(const CString& dir) {
 
 CString GetInstallDir() {
     if (!g_strInstallDir.IsEmpty()) return g_strInstallDir;
-    CString dir = ModulePath();
-    int pos = dir.ReverseFind(L'\\');
-    if (pos >= 0) {
-        dir = dir.Left(pos);
-        pos = dir.ReverseFind(L'\\');
-        if (pos >= 0) dir = dir.Left(pos);
-    }
-    return dir + L"\\";
+    return GetProgramFolder(2);
 }
 
 bool ReadFileToString(const char* path, std::string& out) {
-    int count = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (count <= 0) return false;
-    std::vector<wchar_t> widePath(static_cast<size_t>(count));
-    MultiByteToWideChar(CP_ACP, 0, path, -1, widePath.data(), count);
+    if (path == nullptr) return false;
+    std::wstring widePath = AnsiToWide(path);
 
     CFile file;
     // Reading must not lock writers out of the file (the manifest's writer may still hold it).
-    if (!file.Open(widePath.data(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
+    if (!file.Open(widePath.c_str(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
+        return false;
     ULONGLONG length = file.GetLength();
     std::string bytes(static_cast<size_t>(length), '\0');
     UINT got = length ? file.Read(&bytes[0], static_cast<UINT>(length)) : 0;
@@ -100,7 +114,7 @@ CString GetFileNameOfPath(const CString& path) {
     return path.Mid(pos + 1);
 }
 
-#endif  // FOUNDATION_FOR_UPDATER
+#endif  // SHARED_FOR_UPDATER
 
 bool IsProcessRunning(const char* name) {
     if (name == nullptr) return false;

@@ -12,8 +12,18 @@ std::wstring Utf8ToWide(const char* utf8);
 std::string WideToAnsi(const wchar_t* wide);
 std::string WideToAnsi(const std::wstring& wide);
 std::string WideToAnsi(const CString& wide);
+// System ANSI code page text to wide text: the whole zero-terminated text, or exactly the
+// bytes of a std::string. An empty result when the text cannot be converted.
+std::wstring AnsiToWide(const char* ansi);
+std::wstring AnsiToWide(const std::string& ansi);
 
-#if FOUNDATION_FOR_UPDATER
+// The folder `levels` steps up from the running program file, with a trailing backslash:
+// 1 is the program's own folder, 2 the folder above it. Each step cuts the path before its
+// last backslash and leaves a path without one as it is. The program's path is never cut
+// short, however long it is.
+CString GetProgramFolder(int levels);
+
+#if SHARED_FOR_UPDATER
 // The user's roaming application-data folder with a trailing backslash; "\" alone when the
 // shell cannot tell it.
 CString GetAppDataPath();

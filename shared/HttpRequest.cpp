@@ -6,7 +6,7 @@
 namespace {
 
 // The two programs share this source; the updater's requests are its reports.
-#if FOUNDATION_FOR_UPDATER
+#if SHARED_FOR_UPDATER
 const char kRequestLogPrefix[] = "上报情况:";
 #else
 const char kRequestLogPrefix[] = "请求URL:";

@@ -1,5 +1,7 @@
 #include "LogRecord.h"
 
+#include "Helpers.h"
+
 #include <shlobj.h>
 
 #include <charconv>
@@ -102,20 +104,6 @@ void LocalNow(SYSTEMTIME& out) {
         t_clock.second = before;
         t_clock.local = out;
     }
-}
-
-CString ComputeBaseFolder() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD n;
-    while ((n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()))) >=
-           buffer.size())
-        buffer.resize(buffer.size() * 2);
-    CString path(buffer.data(), static_cast<int>(n));
-    int pos = path.ReverseFind(L'\\');
-    if (pos >= 0) path = path.Left(pos);
-    pos = path.ReverseFind(L'\\');
-    if (pos >= 0) path = path.Left(pos + 1);
-    return path;
 }
 
 std::string Trim(const std::string& text) {
@@ -283,7 +271,7 @@ char* PutDigits(char* out, unsigned value, int width) {
 void InitLog(const char* prefix) {
     LogState& s = State();
     std::lock_guard<std::mutex> g(s.lock);
-    s.baseFolder = ComputeBaseFolder();
+    s.baseFolder = GetProgramFolder(2);
     SHCreateDirectoryExW(nullptr, s.baseFolder + L"log", nullptr);
     s.prefix = prefix ? prefix : "";
     s.prefixWide = CString(Utf8ToWide(s.prefix.c_str()).c_str());

@@ -16,10 +16,7 @@ CServiceManage::CServiceManage(CString dir) {
     if (!dir.IsEmpty()) {
         m_strDir = dir;
     } else {
-        wchar_t path[MAX_PATH] = {0};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        m_strDir = path;
-        m_strDir = m_strDir.Left(m_strDir.ReverseFind(L'\\') + 1);
+        m_strDir = GetProgramFolder(1);
     }
     if (m_strDir.IsEmpty() || m_strDir.Right(1) != L"\\") m_strDir += L"\\";
 }

@@ -10,15 +10,6 @@
 
 namespace {
 
-CString AnsiToCString(const std::string& ansi) {
-    if (ansi.empty()) return CString();
-    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-    if (length <= 0) return CString();
-    std::vector<wchar_t> wide(static_cast<size_t>(length) + 1, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
-    return CString(wide.data(), length);
-}
-
 // Older readers of this format refused a number where text is expected; the manifest's writers
 // rely on that, so a number is a wrong type here although this jsoncpp would print it.
 struct WrongType : std::exception {};
@@ -26,7 +17,8 @@ struct WrongType : std::exception {};
 CString ReadText(const Json::Value& root, const char* key) {
     const Json::Value& value = root[key];
     if (value.isNumeric()) throw WrongType();
-    return AnsiToCString(value.asString());
+    std::wstring text = AnsiToWide(value.asString());
+    return CString(text.c_str(), static_cast<int>(text.size()));
 }
 
 }  // namespace

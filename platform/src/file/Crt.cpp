@@ -17,11 +17,8 @@ errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
     }
 
     // The name is ANSI code page text; the file system speaks the mapped Linux path.
-    int cch = MultiByteToWideChar(CP_ACP, 0, filename, -1, nullptr, 0);
-    if (cch <= 0) return EINVAL;
-    std::wstring wide(static_cast<size_t>(cch), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, filename, -1, &wide[0], cch);
-    wide.resize(static_cast<size_t>(cch - 1));
+    std::wstring wide = standin::FromAnsi(filename);
+    if (wide.empty() && *filename) return EINVAL;
 
     std::string linuxMode;
     for (const char* m = mode; *m; ++m)

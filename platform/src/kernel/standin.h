@@ -42,6 +42,14 @@ std::string PlatformRoot();
 std::string ToUtf8(const std::wstring& wide);
 std::wstring FromUtf8(const std::string& utf8);
 
+// System ANSI code page <-> wide text, for the narrow calls and the framework's narrow text.
+// A count of -1 takes the text up to its terminator, which the result never holds; a null or
+// empty text, or one the code page cannot convert, gives an empty result.
+std::wstring FromAnsi(const char* text, int bytes = -1);
+std::wstring FromAnsi(const std::string& text);
+std::string ToAnsi(const wchar_t* text, int chars = -1);
+std::string ToAnsi(const std::wstring& text);
+
 // The kernel id of the calling thread, asked of the kernel once per thread (and again in a
 // forked child), since every mutex wait and release needs it.
 uint32_t CurrentThreadId();

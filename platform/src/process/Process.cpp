@@ -270,18 +270,6 @@ BOOL CreateProcessCommon(const wchar_t* applicationName, const wchar_t* commandL
 
 using namespace standin;
 
-namespace {
-std::wstring AnsiToWide(const char* text) {
-    if (!text) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], n);
-    w.pop_back();
-    return w;
-}
-}  // namespace
-
 BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
                     LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
                     LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
@@ -299,9 +287,9 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::wstring app = AnsiToWide(lpApplicationName);
-    std::wstring line = AnsiToWide(lpCommandLine);
-    std::wstring dir = AnsiToWide(lpCurrentDirectory);
+    std::wstring app = FromAnsi(lpApplicationName);
+    std::wstring line = FromAnsi(lpCommandLine);
+    std::wstring dir = FromAnsi(lpCurrentDirectory);
     STARTUPINFOW si;
     std::memset(&si, 0, sizeof si);
     si.cb = sizeof si;

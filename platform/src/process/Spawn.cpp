@@ -96,11 +96,7 @@ std::vector<std::string> EnvironmentFromBlock(const void* block, bool unicode) {
     } else {
         // A narrow block is in the system ANSI code page.
         for (const char* p = static_cast<const char*>(block); *p; p += std::strlen(p) + 1) {
-            int n = MultiByteToWideChar(CP_ACP, 0, p, -1, nullptr, 0);
-            std::wstring w(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
-            if (n > 0) MultiByteToWideChar(CP_ACP, 0, p, -1, &w[0], n);
-            if (!w.empty()) w.pop_back();
-            std::string entry = ToUtf8(w);
+            std::string entry = ToUtf8(FromAnsi(p));
             if (!IsPrivateVariable(entry)) env.push_back(entry);
         }
     }

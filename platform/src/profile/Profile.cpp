@@ -21,24 +21,6 @@ namespace {
 
 std::mutex g_writeLock;  // one read-modify-write at a time within the process
 
-std::wstring AnsiToWide(const std::string& s) {
-    if (s.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
-    return w;
-}
-
-std::string WideToAnsi(const std::wstring& w) {
-    if (w.empty()) return std::string();
-    int n =
-        WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
-    return s;
-}
-
 std::wstring Trim(const std::wstring& s) {
     size_t b = 0, e = s.size();
     while (b < e && std::iswspace(static_cast<wint_t>(s[b]))) ++b;
@@ -68,7 +50,7 @@ struct Line {
 Line Parse(const std::string& raw) {
     Line l;
     l.raw = raw;
-    std::wstring text = Trim(AnsiToWide(raw));
+    std::wstring text = Trim(standin::FromAnsi(raw));
     if (!text.empty() && text[0] == L'[') {
         size_t close = text.find(L']');
         l.kind = Line::Section;
@@ -278,7 +260,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
             if (lpKeyName && keyLine < 0 && SameName(l.name, lpKeyName)) keyLine = i;
         }
     }
-    auto entryText = [&]() { return WideToAnsi(std::wstring(lpKeyName) + L"=" + lpString); };
+    auto entryText = [&]() { return standin::ToAnsi(std::wstring(lpKeyName) + L"=" + lpString); };
     if (!lpKeyName) {
         if (header < 0) return TRUE;
         lines.erase(lines.begin() + header, lines.begin() + end);
@@ -290,7 +272,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
     } else if (header >= 0) {
         lines.insert(lines.begin() + lastEntry + 1, Parse(entryText()));
     } else {
-        lines.push_back(Parse(WideToAnsi(L"[" + std::wstring(lpAppName) + L"]")));
+        lines.push_back(Parse(standin::ToAnsi(L"[" + std::wstring(lpAppName) + L"]")));
         lines.push_back(Parse(entryText()));
         endsWithBreak = true;
     }

@@ -9,15 +9,6 @@
 
 namespace {
 
-std::wstring FromAnsi(const char* pch, int nLength) {
-    if (!pch || nLength <= 0) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, pch, nLength, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, pch, nLength, &out[0], n);
-    return out;
-}
-
 bool InSet(wchar_t ch, LPCWSTR set) {
     return set && ch && std::wcschr(set, ch) != nullptr;
 }
@@ -42,10 +33,10 @@ CString::CString(LPCWSTR pch, int nLength) {
 }
 
 CString::CString(LPCSTR psz) {
-    if (psz && !IsResourceId(psz)) m_str = FromAnsi(psz, static_cast<int>(std::strlen(psz)));
+    if (psz && !IsResourceId(psz)) m_str = standin::FromAnsi(psz);
 }
 
-CString::CString(LPCSTR pch, int nLength) : m_str(FromAnsi(pch, nLength)) {}
+CString::CString(LPCSTR pch, int nLength) : m_str(standin::FromAnsi(pch, nLength > 0 ? nLength : 0)) {}
 
 CString::CString(wchar_t ch, int nRepeat) {
     if (nRepeat > 0) m_str.assign(static_cast<size_t>(nRepeat), ch);
@@ -59,7 +50,7 @@ CString& CString::operator=(LPCWSTR psz) {
 }
 
 CString& CString::operator=(LPCSTR psz) {
-    m_str = psz && !IsResourceId(psz) ? FromAnsi(psz, static_cast<int>(std::strlen(psz))) : std::wstring();
+    m_str = psz && !IsResourceId(psz) ? standin::FromAnsi(psz) : std::wstring();
     return *this;
 }
 
@@ -89,7 +80,7 @@ CString& CString::operator+=(LPCWSTR psz) {
 }
 
 CString& CString::operator+=(LPCSTR psz) {
-    if (psz) m_str += FromAnsi(psz, static_cast<int>(std::strlen(psz)));
+    if (psz) m_str += standin::FromAnsi(psz);
     return *this;
 }
 

@@ -1,3 +1,4 @@
+#include "kernel/standin.h"
 #include "text/Format.h"
 
 #include <windows.h>
@@ -11,22 +12,6 @@
 
 namespace standin {
 namespace {
-
-std::wstring AnsiToWide(const char* s, int bytes) {
-    if (bytes <= 0) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, s, bytes, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s, bytes, &out[0], n);
-    return out;
-}
-
-std::string WideToAnsiText(const wchar_t* s, int chars) {
-    if (chars <= 0) return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, s, chars, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    if (n > 0) WideCharToMultiByte(CP_ACP, 0, s, chars, &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 // A text and its terminator must be countable in an int, as every caller's count is.
 const size_t kMaxChars = INT_MAX - 1;
@@ -73,7 +58,7 @@ std::wstring StringArg(std::wstring*, const char* narrow, const wchar_t* wide, i
         size_t n = precision >= 0 ? wcsnlen(wide, static_cast<size_t>(precision)) : wcslen(wide);
         text.assign(wide, n);
     } else {
-        text = AnsiToWide(narrow, static_cast<int>(std::strlen(narrow)));
+        text = FromAnsi(narrow, static_cast<int>(std::strlen(narrow)));
         if (precision >= 0 && text.size() > static_cast<size_t>(precision))
             text.resize(static_cast<size_t>(precision));
     }
@@ -85,7 +70,7 @@ std::string StringArg(std::string*, const char* narrow, const wchar_t* wide, int
         size_t n = precision >= 0 ? strnlen(narrow, static_cast<size_t>(precision)) : std::strlen(narrow);
         text.assign(narrow, n);
     } else {
-        text = WideToAnsiText(wide, static_cast<int>(wcslen(wide)));
+        text = ToAnsi(wide, static_cast<int>(wcslen(wide)));
         if (precision >= 0 && text.size() > static_cast<size_t>(precision))
             text.resize(static_cast<size_t>(precision));
     }

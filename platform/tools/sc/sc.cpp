@@ -6,6 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/standin.h"
+
+using standin::FromAnsi;
+using standin::ToAnsi;
+
 namespace {
 
 const char* StateName(DWORD state) {
@@ -60,24 +65,6 @@ int Failed(const char* what) {
     DWORD e = GetLastError();
     std::printf("[SC] %s FAILED %lu:\n\n%s\n\n", what, static_cast<unsigned long>(e), ErrorText(e));
     return (e & 0xff) ? static_cast<int>(e & 0xff) : 1;
-}
-
-std::wstring FromAnsi(const char* text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], n);
-    w.pop_back();
-    return w;
-}
-
-std::string ToAnsi(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &s[0], n, nullptr, nullptr);
-    s.pop_back();
-    return s;
 }
 
 void PrintStatus(const std::wstring& name, const SERVICE_STATUS_PROCESS& s, bool withPid) {

@@ -55,30 +55,6 @@ bool InPrivateNamespaces() {
     return getenv("VELTRO_E2E_NAMESPACES") != nullptr;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit,
-               std::chrono::milliseconds step) {
-    auto end = Clock::now() + limit;
-    for (;;) {
-        if (ready()) return true;
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(step);
-    }
-}
-
-int Count(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
-        ++n;
-    return n;
-}
-
 unsigned ClientWorld::Shot::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
     size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Support.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -17,10 +19,14 @@ using Clock = std::chrono::steady_clock;
 
 // True inside the private namespaces; tests skip outside (they need root for them).
 bool InPrivateNamespaces();
-std::string ReadFile(const std::string& path);
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit,
-               std::chrono::milliseconds step = 100ms);
-int Count(const std::string& text, const std::string& needle);
+using support::Count;
+using support::ReadFile;
+// Polls until `ready` is true or the time is up; every poll of the world runs programs
+// (xdotool, spy), so the step is coarse.
+inline bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit,
+                      std::chrono::milliseconds step = 100ms) {
+    return support::PollUntil(ready, limit, step);
+}
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;

@@ -84,38 +84,13 @@ bool InPrivateNamespaces() {
     return getenv("TOVIK_E2E_NAMESPACES") != nullptr;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Exists(const std::string& path) {
-    return fs::exists(path);
-}
-
-int Count(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
-        ++n;
-    return n;
-}
-
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit,
-               std::chrono::milliseconds step) {
-    auto end = Clock::now() + limit;
-    for (;;) {
-        if (ready()) return true;
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(step);
-    }
-}
-
 World::World(const std::string& name) {
-    m_dir = std::string(TEST_BINARY_DIR) + "/worlds/" + name;
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
+    // Not in the build tree: the desktop user runs the world's programs, and the checkout may
+    // lie in a folder that user cannot enter.
+    std::string pattern = "/tmp/tovik-e2e-" + name + "-XXXXXX";
+    if (!mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a world like " + pattern);
+    m_dir = pattern;
+    chmod(m_dir.c_str(), 0755);
 }
 
 World::~World() {
@@ -126,6 +101,8 @@ World::~World() {
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
         fs::remove(m_dir + ".run.out", ignored);
+    } else {
+        std::fprintf(stderr, "the world of the failed test is kept in %s\n", m_dir.c_str());
     }
 }
 

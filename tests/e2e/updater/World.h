@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Support.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -25,13 +27,15 @@ void ReapOrphans();
 // True inside the private namespaces; tests skip outside (they need root for them).
 bool InPrivateNamespaces();
 
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
-// Count of non-overlapping occurrences of `needle` in `text`.
-int Count(const std::string& text, const std::string& needle);
-// Polls until `ready` is true or the time is up; returns the last answer.
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit,
-               std::chrono::milliseconds step = 100ms);
+using support::Count;
+using support::Exists;
+using support::ReadFile;
+// Polls until `ready` is true or the time is up; returns the last answer. Every poll of a
+// world runs programs (xdotool, spy), so the step is coarse.
+inline bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit,
+                      std::chrono::milliseconds step = 100ms) {
+    return support::PollUntil(ready, limit, step);
+}
 
 struct Exit {
     bool exited = false;  // false: still running when the time was up

@@ -13,7 +13,7 @@ using namespace httptest;
 
 namespace {
 
-#if FOUNDATION_FOR_UPDATER
+#if SHARED_FOR_UPDATER
 const char kLogPrefix[] = "update";
 const char kUrlPrefix[] = "上报情况:";
 #else

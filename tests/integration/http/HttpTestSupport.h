@@ -30,9 +30,13 @@
 #include <thread>
 #include <vector>
 
+#include "Support.h"
+
 namespace httptest {
 
 namespace fs = std::filesystem;
+using support::ReadFile;
+using support::WriteFile;
 
 // The byte at offset i of the service's generated bodies (/test/bytes, /test/cut, ...).
 inline char PatternByte(size_t i) {
@@ -42,18 +46,6 @@ inline std::string Pattern(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i) s[i] = PatternByte(i);
     return s;
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 // The emulated machine of the test program, in its build folder: every process of one

@@ -2,7 +2,7 @@
 // waits, termination, start-up information and sessions.
 #include <windows.h>
 
-#include "TestSupport.h"
+#include "Processes.h"
 
 #include <cstring>
 
@@ -133,9 +133,9 @@ TEST_F(ProcessTest, ApplicationNameIsTakenAsItStands) {
 }
 
 TEST_F(ProcessTest, CreationFailuresSetThePlatformsCodes) {
-    WriteText(dir / "notprog.exe", "not a program");
+    WriteFile(dir / "notprog.exe", "not a program");
     chmod((dir / "notprog.exe").c_str(), 0755);
-    WriteText(dir / "document.exe", "text, no execute bits");
+    WriteFile(dir / "document.exe", "text, no execute bits");
     struct Case {
         const char* name;
         std::wstring line;

@@ -1,7 +1,7 @@
 // Tokens of real processes and programs started as another user with that user's session.
 #include <windows.h>
 
-#include "TestSupport.h"
+#include "Processes.h"
 
 #include <cstring>
 
@@ -23,10 +23,11 @@ protected:
                    {"XAUTHORITY", "/tmp/proc_tuser.xauth"},
                    {"XDG_RUNTIME_DIR", "/run/user/" + uid},
                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/" + uid + "/bus"}};
-        shell = started.Start({PLATFORM_EXPLORER}, session, &user);
+        probe = ReachableCopy(PROC_PROBE, dir);
+        shell = started.Start({ReachableCopy(PLATFORM_EXPLORER, dir)}, session, &user);
         ASSERT_TRUE(WaitUntil([&] {
             return ProcessState(shell) != 0 &&
-                   ReadText("/proc/" + std::to_string(shell) + "/comm") == "explorer.exe\n";
+                   ReadFile("/proc/" + std::to_string(shell) + "/comm") == "explorer.exe\n";
         }));
     }
 
@@ -41,7 +42,7 @@ protected:
 
     // CreateProcessAsUserW of the probe, no command line; the report, or an error code.
     DWORD StartProbe(HANDLE token, std::map<std::string, std::string>* report) {
-        std::wstring program(PROC_PROBE, PROC_PROBE + std::strlen(PROC_PROBE));
+        std::wstring program(probe.begin(), probe.end());
         STARTUPINFOW si;
         std::memset(&si, 0, sizeof si);
         si.cb = sizeof si;
@@ -64,7 +65,7 @@ protected:
     ScopedEnv out{"PROBE_OUT", reportPath};
     ScopedEnv mark{"PROBE_MARK", "caller"};
     ScopedEnv callerDisplay{"DISPLAY", ":1"};
-    std::string uid;
+    std::string uid, probe;
     std::map<std::string, std::string> session;
     Started started;
     pid_t shell = 0;

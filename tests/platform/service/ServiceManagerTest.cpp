@@ -59,10 +59,10 @@ TEST(ServiceManager, RegistrationStartStopAndRemoval) {
     CloseServiceHandle(h);
     EXPECT_FALSE(w.registered());
     std::string journal = w.journal();
-    EXPECT_EQ(CountOf(journal, " create orlo_service"), 1);
-    EXPECT_EQ(CountOf(journal, " start orlo_service"), 1);
-    EXPECT_EQ(CountOf(journal, " control orlo_service 1"), 1);
-    EXPECT_EQ(CountOf(journal, " delete orlo_service"), 1);
+    EXPECT_EQ(Count(journal, " create orlo_service"), 1);
+    EXPECT_EQ(Count(journal, " start orlo_service"), 1);
+    EXPECT_EQ(Count(journal, " control orlo_service 1"), 1);
+    EXPECT_EQ(Count(journal, " delete orlo_service"), 1);
 }
 
 struct BehaviourCase {
@@ -227,7 +227,7 @@ TEST(ServiceManager, ScCommand) {
         pid_t pid =
             s.Start({"/bin/sh", "-c", std::string(PLATFORM_SC) + " " + verb + " orlo_service >" + out});
         int rc = s.Wait(pid);
-        return std::make_pair(rc, ReadText(out));
+        return std::make_pair(rc, ReadFile(out));
     };
     auto r = sc("query");
     EXPECT_NE(r.first, 0);

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "TestSupport.h"
+#include "Processes.h"
 
 using namespace proctest;
 
@@ -57,7 +57,7 @@ TEST_F(ShellExecuteTest, ShellExecuteFailuresReturnSmallValuesAndSetTheLastError
         {"document", W(dir / "doc.txt"), L"open", nullptr, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
         {"other_verb", W(PROC_PROBE), L"print", nullptr, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
     };
-    WriteText(dir / "doc.txt", "text");
+    WriteFile(dir / "doc.txt", "text");
     for (const Case& c : cases) {
         SetLastError(0);
         INT_PTR rc = reinterpret_cast<INT_PTR>(

@@ -18,21 +18,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Support.h"
+
 namespace {
 
 class CrossProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/platform_xproc_XXXXXX";
-        root_ = mkdtemp(tmpl);
-        setenv("PLATFORM_ROOT", root_.c_str(), 1);
-    }
     void TearDown() override {
         for (pid_t pid : children_) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
     // Starts a program; its standard output comes back through *out when asked for.
@@ -109,7 +105,7 @@ protected:
 
     // A copy of a small real program under a chosen file name.
     std::string CopyProgram(const std::string& name) {
-        std::string path = root_ + "/" + name;
+        std::string path = machine_ / name;
         EXPECT_EQ(std::system(("cp /bin/sleep '" + path + "'").c_str()), 0);
         return path;
     }
@@ -125,7 +121,7 @@ protected:
         ADD_FAILURE() << "pid " << pid << " never ran " << path;
     }
 
-    std::string root_;
+    support::PrivateMachine machine_{"platform_xproc"};
     std::vector<pid_t> children_;
 };
 
@@ -191,13 +187,16 @@ TEST_F(CrossProcessTest, OneOwnerAcrossPidNamespacesAndAbandonedWhoeverReusesThe
 
 TEST_F(CrossProcessTest, NamedMutexesAreSharedWithOtherUsers) {
     if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
-    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    // The other user runs a copy in the machine's folder: the build tree may lie where it
+    // cannot enter.
+    std::string holder = machine_ / "sync_holder";
+    ASSERT_EQ(std::system(("cp '" SYNC_HOLDER "' '" + holder + "'").c_str()), 0);
     const std::string name = "Global\\C:/Program Files/X/log/veltro20210303.txt";
     std::wstring wide(name.begin(), name.end());
     HANDLE m = CreateMutexW(NULL, TRUE, wide.c_str());  // root makes the names' folder
     ASSERT_NE(m, nullptr);
-    const std::vector<std::string> nobody = {
-        "--reuid=65534", "--regid=65534", "--clear-groups", SYNC_HOLDER, name, "wait"};
+    const std::vector<std::string> nobody = {"--reuid=65534", "--regid=65534", "--clear-groups", holder, name,
+                                             "wait"};
     auto asNobody = [&](const char* ms) {
         std::vector<std::string> args = nobody;
         args.push_back(ms);

@@ -8,18 +8,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Support.h"
+
 namespace {
 
 // Every test names its mutexes under a private emulated machine.
 class SyncTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/platform_sync_XXXXXX";
-        root_ = mkdtemp(tmpl);
-        setenv("PLATFORM_ROOT", root_.c_str(), 1);
-    }
-    void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
-    std::string root_;
+    support::PrivateMachine machine_{"platform_sync"};
 };
 
 DWORD WaitFromOtherThread(HANDLE h, DWORD ms) {

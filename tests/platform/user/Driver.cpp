@@ -8,15 +8,6 @@
 
 CWinApp theTestApp;
 
-bool WaitFor(const std::function<bool()>& cond, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return cond();
-}
-
 INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script) {
     std::thread worker([&] {
         bool shown = WaitFor([&] { return dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd); }, 10000);

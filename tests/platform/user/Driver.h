@@ -5,16 +5,20 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "ControlsDlg.h"
+#include "Support.h"
 
 // Runs the dialog modally; `script` runs on a worker thread once the dialog shows.
 // Returns DoModal's result.
 INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script);
-// Waits up to `ms` for the condition, polling.
-bool WaitFor(const std::function<bool()>& cond, int ms = 3000);
+// Waits up to `ms` for the condition, polling every 20 ms.
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 3000) {
+    return support::PollUntil(cond, std::chrono::milliseconds(ms), std::chrono::milliseconds(20));
+}
 // Runs xdotool with the arguments; fails the test when it fails.
 void Xdo(const std::string& args);
 // The whole screen as an image; also saved as TEST_BINARY_DIR/<name>.png for a look.

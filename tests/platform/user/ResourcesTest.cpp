@@ -2,22 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "Driver.h"
+#include "Support.h"
 #include "res/resource.h"
 
 namespace {
 
-std::vector<char> FileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
-}
-
 TEST(Resources, CustomTypeBytesAreTheEmbeddedFile) {
-    std::vector<char> file = FileBytes(std::string(TEST_BINARY_DIR) + "/artwork/picture.bmp");
+    std::string file = support::ReadFile(std::string(TEST_BINARY_DIR) + "/artwork/picture.bmp");
     ASSERT_FALSE(file.empty());
     // Custom type names match without regard to case, as on the platform.
     for (LPCWSTR type : {L"GIF", L"gif"}) {

@@ -12,30 +12,21 @@
 #include <fstream>
 #include <string>
 
+#include "Support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+// A private folder with the files a test digests.
+class TempDir : public support::TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "md5-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    TempDir() : support::TempDir("md5") {}
     fs::path File(const std::string& name, const std::string& bytes) const {
-        fs::path p = path_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
+        support::WriteFile(*this / name, bytes);
+        return *this / name;
     }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
+    fs::path Path() const { return path(); }
 };
 
 CString Platform(const fs::path& p) {

@@ -1,6 +1,8 @@
-// Helpers of the process, service and updater integration tests: private folders, a private
-// PLATFORM_ROOT, a second user account, programs started and ended by pid.
+// Helpers of the tests that start real processes: the probe's report, process states, program
+// copies, a second user account, programs started and ended by pid.
 #pragma once
+
+#include "Support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +29,8 @@ extern char** environ;
 
 namespace proctest {
 
+using namespace support;
 namespace fs = std::filesystem;
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-inline int CountOf(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
-    return n;
-}
 
 // Key=value lines (the probe's report) as a map.
 inline std::map<std::string, std::string> ReadReport(const std::string& path) {
@@ -62,23 +47,15 @@ inline std::map<std::string, std::string> ReadReport(const std::string& path) {
     return m;
 }
 
+// PollUntil with the time limit in milliseconds.
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
-inline bool Exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
+    return support::PollUntil(done, std::chrono::milliseconds(ms));
 }
 
 // A process is gone when /proc has no live entry for it (a zombie counts as gone only for
 // processes that are not ours to reap).
 inline char ProcessState(pid_t pid) {
-    std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
@@ -86,27 +63,6 @@ inline bool ProcessGone(pid_t pid) {
     char s = ProcessState(pid);
     return s == 0 || s == 'Z' || s == 'X';
 }
-
-// A private folder, world-readable so that a second account can use what lies in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "proctest-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        path_ = mkdtemp(buf.data());
-        chmod(path_.c_str(), 0755);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Copies a program (keeping it executable) and returns the copy's path.
 inline std::string CopyProgram(const std::string& from, const std::string& to) {
@@ -116,26 +72,11 @@ inline std::string CopyProgram(const std::string& from, const std::string& to) {
     return to;
 }
 
-// Sets an environment variable for the test's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
+// A copy of a program in dir/programs/, under its own file name, for a program another user
+// runs: the build tree may lie in a folder that user cannot enter.
+inline std::string ReachableCopy(const std::string& program, const TempDir& dir) {
+    return CopyProgram(program, dir / ("programs/" + fs::path(program).filename().string()));
+}
 
 // The second account the tests use for what a non-root caller or the logged-on user does.
 struct TestUser {

@@ -11,14 +11,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Support.h"
+
 namespace {
 
 // Program names unique to this run: other runs on the machine start the real names.
 class PresenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/presence_XXXXXX";
-        dir_ = mkdtemp(tmpl);
         std::mt19937 rng(std::random_device{}());
         for (int i = 0; i < 10; ++i) token_ += static_cast<char>('a' + rng() % 26);
         name_ = token_ + ".exe";
@@ -28,7 +28,6 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
     // Runs a copy of a small real program under the given file name until the test ends.
@@ -65,7 +64,8 @@ protected:
         return line;
     }
 
-    std::string dir_, token_, name_;
+    support::TempDir temp_{"presence"};
+    std::string dir_ = temp_.path(), token_, name_;
     std::vector<pid_t> sleepers_;
 };
 

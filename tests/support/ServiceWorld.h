@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <winsvc.h>
 
-#include "TestSupport.h"
+#include "Processes.h"
 
 #include <cstring>
 
@@ -22,7 +22,7 @@ public:
         chmod((dir_ / "app").c_str(), 0755);
         chmod(bin_.c_str(), 0755);
         program_ = CopyProgram(ORLO_SERVICE_EXE, bin_ + "/orlo_service.exe");
-        if (!behaviour.empty()) WriteText(bin_ + "/orlo_service.behaviour", behaviour + "\n");
+        if (!behaviour.empty()) WriteFile(bin_ + "/orlo_service.behaviour", behaviour + "\n");
     }
     ~ServiceWorld() {
         // A service left running (lingering, refusing the stop) is ended by its pid.
@@ -34,8 +34,8 @@ public:
     const std::string& bin() const { return bin_; }
     const std::string& program() const { return program_; }
     std::string root() const { return root_; }
-    std::string journal() const { return ReadText(root_ + "/services/journal.log"); }
-    std::string runs() const { return ReadText(bin_ + "/orlo_service.runs"); }
+    std::string journal() const { return ReadFile(root_ + "/services/journal.log"); }
+    std::string runs() const { return ReadFile(bin_ + "/orlo_service.runs"); }
     bool registered() const { return Exists(root_ + "/services/orlo_service.conf"); }
 
     // Registers the service the way its installer does: its program with "/Service".

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Support.h"
+
 namespace {
 
 // Wide text as the stand-in hands Linux paths back: each "/" written as "\".
@@ -91,12 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, FileNameOfPath,
 
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/foundation_files_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string dir_;
+    support::TempDir temp_{"helpers_files"};
+    std::string dir_ = temp_.path();
 };
 
 TEST_F(FileTest, ReadFileToStringTakesEveryByteOrLeavesTheOutputAlone) {

@@ -16,13 +16,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Support.h"
+
 extern char** environ;
 
 class LogTree {
 public:
     LogTree() {
-        char tmpl[] = "/tmp/log_tree_XXXXXX";
-        dir = mkdtemp(tmpl);
         mkdir((dir + "/bin").c_str(), 0755);
         mkdir((dir + "/root").c_str(), 0755);
         std::string cp = "cp '" LOG_WRITER "' '" + dir + "/bin/log_writer'";
@@ -33,27 +33,15 @@ public:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::system(("rm -rf '" + dir + "'").c_str());
     }
 
     void WriteFile(const std::string& relative, const std::string& content) {
-        std::string path = dir + "/" + relative;
-        std::string folder = path.substr(0, path.rfind('/'));
-        std::system(("mkdir -p '" + folder + "'").c_str());
-        std::ofstream(path, std::ios::binary) << content;
+        support::WriteFile(dir + "/" + relative, content);
     }
-
     std::string ReadFile(const std::string& relative) const {
-        std::ifstream in(dir + "/" + relative, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return support::ReadFile(dir + "/" + relative);
     }
-
-    bool Exists(const std::string& relative) const {
-        struct stat st;
-        return stat((dir + "/" + relative).c_str(), &st) == 0;
-    }
+    bool Exists(const std::string& relative) const { return support::Exists(dir + "/" + relative); }
 
     // Starts a writer whose standard output and error go to out<N>.txt and err<N>.txt.
     // env adds or replaces variables (FAKETIME=... puts the writer on that clock).
@@ -134,7 +122,8 @@ public:
         return lines;
     }
 
-    std::string dir;
+    support::TempDir temp{"log_tree"};
+    std::string dir = temp.path();
 
 private:
     size_t started_ = 0;

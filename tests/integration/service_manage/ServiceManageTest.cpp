@@ -32,8 +32,8 @@ protected:
         strftime(day, sizeof day, "%Y%m%d", &tm);
         return folder + "/log/" + prefix + day + ".txt";
     }
-    int Records(const char* text) { return CountOf(ReadText(LogPath()), text); }
-    int AllFailureRecords() { return CountOf(ReadText(LogPath()), "Couldn't "); }
+    int Records(const char* text) { return Count(ReadFile(LogPath()), text); }
+    int AllFailureRecords() { return Count(ReadFile(LogPath()), "Couldn't "); }
 
     CServiceManage Manage(ServiceWorld& w) { return CServiceManage(CString(w.bin().c_str())); }
 
@@ -102,7 +102,7 @@ TEST_F(ServiceManageTest, StartOfARunningOrStopPendingServiceRequestsNoStart) {
         }
         CServiceManage manage = Manage(w);
         EXPECT_EQ(manage.Start(), 1) << behaviour;
-        EXPECT_EQ(CountOf(w.journal(), " start orlo_service"), 1) << behaviour;
+        EXPECT_EQ(Count(w.journal(), " start orlo_service"), 1) << behaviour;
     }
     EXPECT_EQ(AllFailureRecords(), 0);
 }
@@ -112,7 +112,7 @@ TEST_F(ServiceManageTest, StopOfAStoppedServiceSendsNothing) {
     w.Register();
     CServiceManage manage = Manage(w);
     EXPECT_EQ(manage.Stop(), 1);
-    EXPECT_EQ(CountOf(w.journal(), " control orlo_service"), 0);
+    EXPECT_EQ(Count(w.journal(), " control orlo_service"), 0);
     EXPECT_EQ(AllFailureRecords(), 0);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ServiceManageTest, InstallThenStartBringsTheServiceUp) {
     CServiceManage manage = Manage(w);
     EXPECT_EQ(manage.Install(), 1);
     // Install does not wait for the service program.
-    ASSERT_TRUE(WaitUntil([&] { return w.registered() && CountOf(w.runs(), " /Service") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.registered() && Count(w.runs(), " /Service") == 1; }));
     ASSERT_TRUE(WaitUntil([&] { return ProcessGone(std::stoi(w.runs())); }));
     EXPECT_EQ(manage.Start(), 1);
     EXPECT_TRUE(w.WaitState(SERVICE_RUNNING));
@@ -157,7 +157,7 @@ TEST_F(ServiceManageTest, UninstallRunsTheServiceProgramOnlyForARegisteredServic
     w.Register();
     EXPECT_EQ(manage.Uninstall(), 1);
     EXPECT_TRUE(WaitUntil([&] { return !w.registered(); }));
-    EXPECT_EQ(CountOf(w.runs(), " /UnregServer"), 1);
+    EXPECT_EQ(Count(w.runs(), " /UnregServer"), 1);
 }
 
 TEST_F(ServiceManageTest, UninstallFallsBackToScWhenTheServiceProgramIsMissing) {
@@ -167,7 +167,7 @@ TEST_F(ServiceManageTest, UninstallFallsBackToScWhenTheServiceProgramIsMissing) 
     CServiceManage manage = Manage(w);
     EXPECT_EQ(manage.Uninstall(), 1);
     EXPECT_TRUE(WaitUntil([&] { return !w.registered(); }));
-    EXPECT_EQ(CountOf(w.journal(), " delete orlo_service"), 1);
+    EXPECT_EQ(Count(w.journal(), " delete orlo_service"), 1);
 }
 
 TEST_F(ServiceManageTest, ACallerWithoutRightsFailsToOpenTheManager) {
@@ -190,7 +190,7 @@ TEST_F(ServiceManageTest, ACallerWithoutRightsFailsToOpenTheManager) {
         return results;
     });
     EXPECT_EQ(rc, 7);
-    EXPECT_EQ(CountOf(ReadText(errors), kOpenManager), 3);
+    EXPECT_EQ(Count(ReadFile(errors), kOpenManager), 3);
     EXPECT_EQ(w.State(), static_cast<DWORD>(SERVICE_RUNNING));
 }
 

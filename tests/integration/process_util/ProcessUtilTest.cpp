@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "TestSupport.h"
+#include "Processes.h"
 
 #include <cstring>
 
@@ -64,7 +64,7 @@ TEST_F(CloseProcessTest, AProgramThatClosesOnRequestEndsByItself) {
 }
 
 TEST_F(CloseProcessTest, AProgramThatIgnoresTheRequestIsEndedAfterFiveSeconds) {
-    WriteText(dir / ("bin/om" + std::to_string(getpid()) + ".behaviour"), "ignore-close\n");
+    WriteFile(dir / ("bin/om" + std::to_string(getpid()) + ".behaviour"), "ignore-close\n");
     pid_t pid = StartProgram();
     auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(CloseProcessByName(C(image)));
@@ -113,7 +113,7 @@ protected:
     }
     void Make(const std::string& relative, const std::string& text) {
         fs::create_directories(fs::path(dir / relative).parent_path());
-        WriteText(dir / relative, text);
+        WriteFile(dir / relative, text);
     }
 };
 
@@ -123,9 +123,9 @@ TEST_F(CopyDirectoryTest, CopiesATreeWithAnEmptySubfolder) {
     Make("src/sub/deeper/c.txt", "C");
     fs::create_directories(dir / "src/empty");
     EXPECT_TRUE(CopyDirectory(P("src"), P("out/dst"), false));
-    EXPECT_EQ(ReadText(dir / "out/dst/a.txt"), "A");
-    EXPECT_EQ(ReadText(dir / "out/dst/sub/b.txt"), "B");
-    EXPECT_EQ(ReadText(dir / "out/dst/sub/deeper/c.txt"), "C");
+    EXPECT_EQ(ReadFile(dir / "out/dst/a.txt"), "A");
+    EXPECT_EQ(ReadFile(dir / "out/dst/sub/b.txt"), "B");
+    EXPECT_EQ(ReadFile(dir / "out/dst/sub/deeper/c.txt"), "C");
     EXPECT_TRUE(fs::is_directory(dir / "out/dst/empty"));
     EXPECT_TRUE(fs::is_empty(dir / "out/dst/empty"));
 }
@@ -137,10 +137,10 @@ TEST_F(CopyDirectoryTest, OverwritesExistingFilesAndKeepsExtraOnes) {
     Make("dst/extra.txt", "kept");
     Make("dst/sub/extra.txt", "kept too");
     EXPECT_TRUE(CopyDirectory(P("src\\"), P("dst\\"), false));
-    EXPECT_EQ(ReadText(dir / "dst/a.txt"), "new");
-    EXPECT_EQ(ReadText(dir / "dst/sub/b.txt"), "new b");
-    EXPECT_EQ(ReadText(dir / "dst/extra.txt"), "kept");
-    EXPECT_EQ(ReadText(dir / "dst/sub/extra.txt"), "kept too");
+    EXPECT_EQ(ReadFile(dir / "dst/a.txt"), "new");
+    EXPECT_EQ(ReadFile(dir / "dst/sub/b.txt"), "new b");
+    EXPECT_EQ(ReadFile(dir / "dst/extra.txt"), "kept");
+    EXPECT_EQ(ReadFile(dir / "dst/sub/extra.txt"), "kept too");
     // With failIfExists the first existing file ends the copy with false.
     EXPECT_FALSE(CopyDirectory(P("src"), P("dst"), true));
 }
@@ -190,7 +190,7 @@ TEST_F(LoggedOnUserTest, ProgramStartsAsTheShellsUserWithItsSessionAndNoArgument
         {"XAUTHORITY", "/tmp/proc_tuser.xauth"},
         {"XDG_RUNTIME_DIR", "/run/user/" + uid},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/" + uid + "/bus"}};
-    pid_t shell = started.Start({PLATFORM_EXPLORER}, session, &user);
+    pid_t shell = started.Start({ReachableCopy(PLATFORM_EXPLORER, dir)}, session, &user);
     ASSERT_TRUE(WaitUntil([&] {
         DWORD id = 0;
         HANDLE h = FindProcessByName(CString(L"explorer.exe"), id);
@@ -201,7 +201,8 @@ TEST_F(LoggedOnUserTest, ProgramStartsAsTheShellsUserWithItsSessionAndNoArgument
     ASSERT_EQ(GetExplorerToken(&token), 0u);
     CloseHandle(token);
 
-    std::wstring probe(PROC_PROBE, PROC_PROBE + std::strlen(PROC_PROBE));
+    std::string copy = ReachableCopy(PROC_PROBE, dir);
+    std::wstring probe(copy.begin(), copy.end());
     RunAsLoggedOnUser(probe.c_str());
     ASSERT_TRUE(WaitUntil([&] { return Exists(report); }));
     auto rep = ReadReport(report);
