@@ -76,6 +76,7 @@ void TestBrowserDlg::OnNavigateComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {
 void TestBrowserDlg::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {
     m_events.push_back({pDisp == m_pBrowserApp.p ? "complete" : "complete-frame", szUrl});
     CDHtmlDialog::OnDocumentComplete(pDisp, szUrl);
+    if (m_destroyOnComplete && pDisp == m_pBrowserApp.p) DestroyWindow();
 }
 
 namespace {

@@ -39,6 +39,7 @@ class TestBrowserDlg : public CDHtmlDialog {
 public:
     TestBrowserDlg(UINT htmlRes, CWnd* parent) : CDHtmlDialog(IDD_BROWSER, htmlRes, parent) {}
     bool m_silent = true;
+    bool m_destroyOnComplete = false;  // the window goes inside its own document-complete
     std::vector<Event> m_events;
     int Completed() const;
 

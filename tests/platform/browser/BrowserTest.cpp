@@ -197,6 +197,19 @@ TEST_F(BrowserTest, ACallWaitsWithoutRunningTheProgramsPostedMessages) {
     EXPECT_TRUE(PumpUntil([&] { return m_owner.m_gotPosted; }, 3000)) << "the held message was lost";
 }
 
+TEST_F(BrowserTest, ADialogThatGoesInsideItsOwnEventLeavesObjectsThatFailSafely) {
+    Open();
+    m_dlg->m_destroyOnComplete = true;
+    m_dlg->Navigate(m_server.Url("/page").c_str());
+    ASSERT_TRUE(PumpUntil([&] { return !m_dlg->m_hWnd; }));
+    PumpFor(500);  // the engine's own events of that load run out
+    CComPtr<IHTMLDocument2> doc;
+    ASSERT_EQ(m_dlg->GetDHtmlDocument(&doc), S_OK) << "the last document stays with the object";
+    CComPtr<IDispatch> script;
+    EXPECT_EQ(doc->get_Script(&script), E_FAIL);
+    EXPECT_EQ(m_dlg->m_pBrowserApp->put_Silent(VARIANT_FALSE), E_FAIL);
+}
+
 // ---- Silent mode ----
 
 TEST_F(BrowserTest, SilentModeShowsNoAlert) {
