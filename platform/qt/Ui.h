@@ -95,6 +95,8 @@ bool OnUiThread();
 DWORD UiThreadId();
 // Runs fn on the user-interface thread and waits for it (inline when already there).
 void RunOnUi(const std::function<void()>& fn);
+// Queues fn for the user-interface thread and returns at once.
+void PostToUi(std::function<void()> fn);
 
 // Window table. Lookup is safe from any thread; the object itself is touched only on
 // the user-interface thread.

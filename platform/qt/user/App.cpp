@@ -167,6 +167,11 @@ void RunOnUi(const std::function<void()>& fn) {
     state.doneChanged.wait(g, [&] { return state.done; });
 }
 
+void PostToUi(std::function<void()> fn) {
+    EnsureApp();
+    QMetaObject::invokeMethod(g_dispatcher, std::move(fn), Qt::QueuedConnection);
+}
+
 void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     EnsureApp();
     MSG m{};

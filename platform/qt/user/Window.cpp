@@ -1793,6 +1793,20 @@ BOOL InvalidateRect(HWND hWnd, const RECT* rc, BOOL erase) {
         for (HWND h : TopLevelWindows()) InvalidateRect(h, rc, erase);
         return TRUE;
     }
+    // As on the platform, another thread's request never waits for the window's thread: a
+    // worker that draws and invalidates must not stall while that thread waits for it.
+    if (!OnUiThread()) {
+        if (!Find(hWnd)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        bool whole = !rc;
+        RECT r = rc ? *rc : RECT{};
+        PostToUi([hWnd, whole, r, erase] {
+            if (Window* w = Find(hWnd)) ScheduleUpdate(w, whole ? nullptr : &r, erase);
+        });
+        return TRUE;
+    }
     return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
         ScheduleUpdate(w, rc, erase);
         return TRUE;
