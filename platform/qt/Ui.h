@@ -51,6 +51,7 @@ struct Window {
     HFONT font = nullptr;
     std::vector<HWND> children;  // creation order, which is the tab order
     QPointer<QWidget> widget;
+    bool created = false;  // WM_CREATE has run
     bool destroying = false;
     bool minimized = false;
     // Painting.
@@ -123,6 +124,9 @@ void Publish(Window* w);
 void Unpublish(HWND hwnd);
 // An edit's text as the program reads it (CR LF line ends in a multi-line edit).
 std::wstring EditText(Window* w);
+// The edit's text changed (the user's or the program's change): published, and the parent
+// gets EN_CHANGE once the edit exists.
+void EditChanged(HWND hwnd);
 
 // Message delivery on the user-interface thread.
 LRESULT CallProc(Window* w, UINT msg, WPARAM wp, LPARAM lp);

@@ -62,8 +62,9 @@ struct PostedEvent : QEvent {
         static int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    PostedEvent(const MSG& m) : QEvent(type()), msg(m) {}
+    PostedEvent(const MSG& m, bool pointKnown) : QEvent(type()), msg(m), pointKnown(pointKnown) {}
     MSG msg;
+    bool pointKnown;
 };
 
 // A call another thread waits for: run on the user-interface thread, then the caller is woken
@@ -98,6 +99,7 @@ public:
         if (e->type() == PostedEvent::type()) {
             TakeOver(e);
             MSG m = static_cast<PostedEvent*>(e)->msg;
+            if (!static_cast<PostedEvent*>(e)->pointKnown) GetCursorPos(&m.pt);
             if (g_holdDepth > 0) {
                 g_held.push_back(m);
                 return true;
@@ -159,12 +161,25 @@ void RunOnUi(const std::function<void()>& fn) {
     }
     // Delivered by whatever event loop the user-interface thread is running, nested
     // modal loops included, so a worker never deadlocks against a modal dialog.
+    // The last-error code belongs to the calling thread: the call sees and sets the
+    // caller's, and the user-interface thread keeps its own.
+    DWORD error = GetLastError();
+    std::function<void()> call = [&fn, &error] {
+        DWORD own = GetLastError();
+        SetLastError(error);
+        fn();
+        error = GetLastError();
+        SetLastError(own);
+    };
     CallState state;
-    CallEvent* e = new CallEvent(fn, state);
+    CallEvent* e = new CallEvent(call, state);
     HandOver(e);
     QCoreApplication::postEvent(g_dispatcher, e);
-    std::unique_lock<std::mutex> g(state.lock);
-    state.doneChanged.wait(g, [&] { return state.done; });
+    {
+        std::unique_lock<std::mutex> g(state.lock);
+        state.doneChanged.wait(g, [&] { return state.done; });
+    }
+    SetLastError(error);
 }
 
 void PostToUi(std::function<void()> fn) {
@@ -180,8 +195,11 @@ void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     m.wParam = wp;
     m.lParam = lp;
     m.time = GetTickCount();
-    GetCursorPos(&m.pt);
-    PostedEvent* e = new PostedEvent(m);
+    // Posting never waits for the user-interface thread, which alone may ask Qt for the
+    // cursor: from another thread the point is taken when the message is delivered.
+    bool here = OnUiThread();
+    if (here) GetCursorPos(&m.pt);
+    PostedEvent* e = new PostedEvent(m, here);
     HandOver(e);
     QCoreApplication::postEvent(g_dispatcher, e);
 }
@@ -201,7 +219,7 @@ void HoldPostedMessages(bool hold) {
     std::vector<MSG> held;
     held.swap(g_held);
     for (const MSG& m : held) {
-        PostedEvent* e = new PostedEvent(m);
+        PostedEvent* e = new PostedEvent(m, true);
         HandOver(e);
         QCoreApplication::postEvent(g_dispatcher, e);
     }
