@@ -10,7 +10,8 @@
 // service misbehave in the ways a real network does; /_testbed/report?mode=stall|ok makes
 // the report address "/" hold its replies (recorded, never answered while stalled) or answer
 // again. The login call and its accounts (an SQLite database at --accounts, in memory without
-// it) are in LoginRoutes.cpp. SIGTERM or SIGINT end it cleanly.
+// it) are in LoginRoutes.cpp, the pages the browser shows in UserRoutes.cpp. SIGTERM or SIGINT
+// end it cleanly.
 
 #include <httplib.h>
 
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "LoginRoutes.h"
+#include "UserRoutes.h"
 
 namespace {
 
@@ -370,6 +372,7 @@ int main(int argc, char** argv) {
     AddTestbedRoutes(svr, tb);
     AddTestRoutes(svr);
     AddLoginRoutes(svr, *accounts);
+    AddUserRoutes(svr, *accounts);
     svr.Get("/vlt/apps/veltro.exe",
             [&tb](const httplib::Request& req, httplib::Response& res) { ServePackage(tb, req, res); });
     svr.Get("/", [&tb](const httplib::Request&, httplib::Response& res) {
