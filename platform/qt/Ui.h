@@ -51,6 +51,7 @@ struct Window {
     HFONT font = nullptr;
     std::vector<HWND> children;  // creation order, which is the tab order
     QPointer<QWidget> widget;
+    bool created = false;  // WM_CREATE has run
     bool destroying = false;
     bool minimized = false;
     // Painting.
@@ -95,6 +96,8 @@ bool OnUiThread();
 DWORD UiThreadId();
 // Runs fn on the user-interface thread and waits for it (inline when already there).
 void RunOnUi(const std::function<void()>& fn);
+// Queues fn for the user-interface thread and returns at once.
+void PostToUi(std::function<void()> fn);
 
 // Window table. Lookup is safe from any thread; the object itself is touched only on
 // the user-interface thread.
@@ -121,6 +124,9 @@ void Publish(Window* w);
 void Unpublish(HWND hwnd);
 // An edit's text as the program reads it (CR LF line ends in a multi-line edit).
 std::wstring EditText(Window* w);
+// The edit's text changed (the user's or the program's change): published, and the parent
+// gets EN_CHANGE once the edit exists.
+void EditChanged(HWND hwnd);
 
 // Message delivery on the user-interface thread.
 LRESULT CallProc(Window* w, UINT msg, WPARAM wp, LPARAM lp);

@@ -10,4 +10,12 @@ add_fuzz_target(fuzz_command_line SOURCES CommandLineFuzz.cpp LIBS platform
   INCLUDES ${CMAKE_SOURCE_DIR}/platform/src)
 add_fuzz_target(fuzz_path_mapping SOURCES PathMappingFuzz.cpp LIBS platform INCLUDES ${CMAKE_SOURCE_DIR}/platform/src)
 add_fuzz_target(fuzz_http_reply SOURCES HttpReplyFuzz.cpp LIBS shared_updater)
+add_fuzz_target(fuzz_window_tree SOURCES WindowTreeFuzz.cpp LIBS platform INCLUDES ${CMAKE_SOURCE_DIR}/platform/qt/user)
 add_fuzz_target(fuzz_login_reply SOURCES LoginReplyFuzz.cpp LIBS veltro_parts)
+add_fuzz_target(fuzz_picture_load SOURCES PictureLoadFuzz.cpp LIBS veltro_controls platform)
+# The control's window needs no display: never one of a person's desktop.
+foreach(test fuzz_picture_load fuzz_picture_load_corpus)
+  if(TEST ${test})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  endif()
+endforeach()

@@ -73,16 +73,22 @@ QByteArray lzwEncode(const QByteArray& indices, int minCodeSize) {
 
 GifWriter::GifWriter(int width, int height, QList<QRgb> palette)
     : width_(width), height_(height), palette_(std::move(palette)) {
-    colourBits_ = 1;
-    while ((1 << colourBits_) < palette_.size()) ++colourBits_;
+    colourBits_ = tableBits(int(palette_.size()));
     while (palette_.size() < (1 << colourBits_)) palette_.append(qRgb(0, 0, 0));
 }
 
-int GifWriter::nearest(QRgb c) const {
+int GifWriter::tableBits(int entries) {
+    int bits = 1;
+    while ((1 << bits) < entries) ++bits;
+    return bits;
+}
+
+int GifWriter::nearest(const QList<QRgb>& palette, QRgb c, int skip) {
     int best = 0, bestDist = INT_MAX;
-    for (int i = 0; i < palette_.size(); ++i) {
-        int dr = qRed(c) - qRed(palette_[i]), dg = qGreen(c) - qGreen(palette_[i]),
-            db = qBlue(c) - qBlue(palette_[i]);
+    for (int i = 0; i < palette.size(); ++i) {
+        if (i == skip) continue;
+        int dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]),
+            db = qBlue(c) - qBlue(palette[i]);
         int d = dr * dr + dg * dg + db * db;
         if (d < bestDist) {
             bestDist = d;
@@ -92,45 +98,127 @@ int GifWriter::nearest(QRgb c) const {
     return best;
 }
 
-void GifWriter::addFrame(const QImage& frame, int delayHundredths, int disposal) {
-    QImage img = frame.convertToFormat(QImage::Format_RGB32);
-    // Graphic control extension.
+void GifWriter::putLoopBlockOnce() {
+    if (!first_) return;
+    first_ = false;
+    // Endless loop; placed between the first control block and its image on purpose,
+    // since readers must accept extensions there.
     frames_.append(char(0x21));
-    frames_.append(char(0xF9));
-    frames_.append(char(4));
-    frames_.append(char((disposal & 7) << 2));
-    put16(frames_, delayHundredths);
+    frames_.append(char(0xFF));
+    frames_.append(char(11));
+    frames_.append("NETSCAPE2.0", 11);
+    frames_.append(char(3));
+    frames_.append(char(1));
+    put16(frames_, 0);
     frames_.append(char(0));
-    frames_.append(char(0));
-    if (first_) {
-        // Endless loop; placed between the first control block and its image on purpose,
-        // since readers must accept extensions there.
+}
+
+void GifWriter::addFrame(const QImage& frame, int delayHundredths, int disposal) {
+    Frame f;
+    f.image = frame;
+    f.delay = delayHundredths;
+    f.disposal = disposal;
+    addFrame(f);
+}
+
+void GifWriter::addFrame(const Frame& f) {
+    QImage img = f.image.convertToFormat(QImage::Format_ARGB32);
+    if (f.control) {
         frames_.append(char(0x21));
-        frames_.append(char(0xFF));
-        frames_.append(char(11));
-        frames_.append("NETSCAPE2.0", 11);
-        frames_.append(char(3));
-        frames_.append(char(1));
-        put16(frames_, 0);
+        frames_.append(char(0xF9));
+        frames_.append(char(4));
+        frames_.append(char(((f.disposal & 7) << 2) | (f.transparentIndex >= 0 ? 1 : 0)));
+        put16(frames_, f.delay);
+        frames_.append(char(f.transparentIndex >= 0 ? f.transparentIndex : 0));
         frames_.append(char(0));
-        first_ = false;
     }
+    putLoopBlockOnce();
+    QList<QRgb> table = f.localPalette.isEmpty() ? palette_ : f.localPalette;
+    int bits = f.localPalette.isEmpty() ? colourBits_ : tableBits(int(table.size()));
+    while (table.size() < (1 << bits)) table.append(qRgb(0, 0, 0));
+    const int w = img.width(), h = img.height();
     frames_.append(char(0x2C));
-    put16(frames_, 0);
-    put16(frames_, 0);
-    put16(frames_, width_);
-    put16(frames_, height_);
-    frames_.append(char(0));
+    put16(frames_, f.position.x());
+    put16(frames_, f.position.y());
+    put16(frames_, w);
+    put16(frames_, h);
+    quint8 packed = f.interlace ? 0x40 : 0;
+    if (!f.localPalette.isEmpty()) packed |= quint8(0x80 | (bits - 1));
+    frames_.append(char(packed));
+    if (!f.localPalette.isEmpty())
+        for (QRgb c : table) {
+            frames_.append(char(qRed(c)));
+            frames_.append(char(qGreen(c)));
+            frames_.append(char(qBlue(c)));
+        }
+    // Interlaced images store rows in four passes: every 8th from 0, every 8th from 4,
+    // every 4th from 2, every 2nd from 1.
+    QList<int> rows;
+    if (f.interlace) {
+        const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = starts[pass]; y < h; y += steps[pass]) rows << y;
+    } else {
+        for (int y = 0; y < h; ++y) rows << y;
+    }
     QByteArray indices;
-    indices.reserve(width_ * height_);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) indices.append(char(nearest(img.pixel(x, y))));
-    int minCode = qMax(2, colourBits_);
+    indices.reserve(w * h);
+    for (int y : rows)
+        for (int x = 0; x < w; ++x) {
+            QRgb c = img.pixel(x, y);
+            if (f.transparentIndex >= 0 && qAlpha(c) < 128)
+                indices.append(char(f.transparentIndex));
+            else
+                indices.append(char(nearest(table, c, f.transparentIndex)));
+        }
+    int minCode = qMax(2, bits);
     frames_.append(char(minCode));
     frames_.append(lzwEncode(indices, minCode));
 }
 
-QByteArray GifWriter::finish() {
+namespace {
+void putSubBlocks(QByteArray& out, const QByteArray& data) {
+    for (int pos = 0; pos < data.size(); pos += 255) {
+        int n = qMin(255, int(data.size() - pos));
+        out.append(char(n));
+        out.append(data.mid(pos, n));
+    }
+    out.append(char(0));
+}
+}  // namespace
+
+void GifWriter::addComment(const QByteArray& text) {
+    frames_.append(char(0x21));
+    frames_.append(char(0xFE));
+    putSubBlocks(frames_, text);
+}
+
+void GifWriter::addPlainText(QPoint grid, int width, int height, const QByteArray& text, bool control,
+                             int delay) {
+    if (control) {
+        frames_.append(char(0x21));
+        frames_.append(char(0xF9));
+        frames_.append(char(4));
+        frames_.append(char(0));
+        put16(frames_, delay);
+        frames_.append(char(0));
+        frames_.append(char(0));
+    }
+    frames_.append(char(0x21));
+    frames_.append(char(0x01));
+    frames_.append(char(12));
+    put16(frames_, grid.x());
+    put16(frames_, grid.y());
+    put16(frames_, width);
+    put16(frames_, height);
+    frames_.append(char(8));
+    frames_.append(char(8));
+    frames_.append(char(1));
+    frames_.append(char(0));
+    putSubBlocks(frames_, text);
+}
+
+QByteArray GifWriter::finish() const {
     QByteArray out("GIF89a");
     put16(out, width_);
     put16(out, height_);
@@ -145,4 +233,8 @@ QByteArray GifWriter::finish() {
     out.append(frames_);
     out.append(char(0x3B));
     return out;
+}
+
+QByteArray GifWriter::cut(int size) const {
+    return finish().left(size);
 }

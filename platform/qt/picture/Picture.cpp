@@ -225,6 +225,10 @@ HRESULT OleLoadPicture(LPSTREAM lpstream, LONG lSize, BOOL, REFIID riid, LPVOID*
         // A frame composer draws each frame at its own position, so the picture is the image
         // alone, not the logical screen it sits on.
         if (!FirstGifImage(data, &first) || first.isEmpty()) return CTL_E_INVALIDPICTURE;
+        // The rectangle comes from the file: one far larger than the reader would decode
+        // is no picture either.
+        const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+        if (limit > 0 && qint64(first.width()) * first.height() * 4 > limit) return CTL_E_INVALIDPICTURE;
         if (first != image.rect()) image = image.copy(first);
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -37,8 +37,9 @@ struct PostedEvent : QEvent {
         static int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    PostedEvent(const MSG& m) : QEvent(type()), msg(m) {}
+    PostedEvent(const MSG& m, bool pointKnown) : QEvent(type()), msg(m), pointKnown(pointKnown) {}
     MSG msg;
+    bool pointKnown;
 };
 
 class Dispatcher : public QObject {
@@ -46,6 +47,7 @@ public:
     bool event(QEvent* e) override {
         if (e->type() == PostedEvent::type()) {
             MSG m = static_cast<PostedEvent*>(e)->msg;
+            if (!static_cast<PostedEvent*>(e)->pointKnown) GetCursorPos(&m.pt);
             if (g_holdDepth > 0) {
                 g_held.push_back(m);
                 return true;
@@ -107,8 +109,25 @@ void RunOnUi(const std::function<void()>& fn) {
     }
     // Delivered by whatever event loop the user-interface thread is running, nested
     // modal loops included, so a worker never deadlocks against a modal dialog.
+    // The last-error code belongs to the calling thread: the call sees and sets the
+    // caller's, and the user-interface thread keeps its own.
+    DWORD error = GetLastError();
     QMetaObject::invokeMethod(
-        g_dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+        g_dispatcher,
+        [&fn, &error] {
+            DWORD own = GetLastError();
+            SetLastError(error);
+            fn();
+            error = GetLastError();
+            SetLastError(own);
+        },
+        Qt::BlockingQueuedConnection);
+    SetLastError(error);
+}
+
+void PostToUi(std::function<void()> fn) {
+    EnsureApp();
+    QMetaObject::invokeMethod(g_dispatcher, std::move(fn), Qt::QueuedConnection);
 }
 
 void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -119,8 +138,11 @@ void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     m.wParam = wp;
     m.lParam = lp;
     m.time = GetTickCount();
-    GetCursorPos(&m.pt);
-    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
+    // Posting never waits for the user-interface thread, which alone may ask Qt for the
+    // cursor: from another thread the point is taken when the message is delivered.
+    bool here = OnUiThread();
+    if (here) GetCursorPos(&m.pt);
+    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, here));
 }
 
 void AddStartHook(void (*hook)()) {
@@ -137,7 +159,7 @@ void HoldPostedMessages(bool hold) {
     // meanwhile was held too.
     std::vector<MSG> held;
     held.swap(g_held);
-    for (const MSG& m : held) QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m));
+    for (const MSG& m : held) QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, true));
 }
 
 bool QuitPending() {

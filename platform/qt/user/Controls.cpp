@@ -362,6 +362,15 @@ std::wstring EditText(Window* w) {
     return w->text;
 }
 
+void EditChanged(HWND h) {
+    Window* w = Find(h);
+    if (!w) return;
+    Publish(w);
+    // Setting the text while the edit is created is no change, as on the platform.
+    if (w->created && !w->destroying && (w->style & WS_CHILD) && w->parent)
+        SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, EN_CHANGE), reinterpret_cast<LPARAM>(h));
+}
+
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = Find(h);
     if (!w) return 0;

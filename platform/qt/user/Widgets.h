@@ -24,6 +24,7 @@ public:
     void focusOut(QWidget* self);
     void moved(QWidget* self);
     void resized(QWidget* self);
+    void stateChanged(QWidget* self);
 
 private:
     HWND m_hwnd;

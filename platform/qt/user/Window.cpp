@@ -38,6 +38,7 @@ user::PreTranslateHook g_preTranslate = nullptr;
 struct PaintState {
     QPainter* painter;
     QRect clip;
+    bool begun = false;  // a BeginPaint of this pass validated the window
 };
 std::map<HWND, PaintState>& g_painting = *new std::map<HWND, PaintState>;
 
@@ -351,6 +352,9 @@ bool StandinWidget::event(QEvent* e) {
         case QEvent::Resize:
             bridge.resized(this);
             break;
+        case QEvent::WindowStateChange:
+            bridge.stateChanged(this);
+            break;
         default:
             break;
     }
@@ -360,7 +364,9 @@ bool StandinWidget::event(QEvent* e) {
 bool MessageBridge::mouse(QWidget* self, QEvent* e) {
     Window* w = Find(m_hwnd);
     if (!w) return true;
-    if (AncestorDisabled(w)) return true;
+    // The capture window gets the mouse even when disabled, as on the platform: a button
+    // that disables itself when pressed still gets its release and sends its click.
+    if (AncestorDisabled(w) && g_capture != m_hwnd) return true;
     auto* me = static_cast<QMouseEvent*>(e);
     UINT msg = 0;
     bool left = me->button() == Qt::LeftButton, right = me->button() == Qt::RightButton;
@@ -489,6 +495,15 @@ void MessageBridge::moved(QWidget* self) {
     w->rect = RECT{g.x(), g.y(), g.x() + width, g.y() + height};
     Publish(w);
     CallProc(w, WM_MOVE, 0, MAKELPARAM(g.x(), g.y()));
+}
+
+void MessageBridge::stateChanged(QWidget* self) {
+    // The desktop minimises and restores windows too (a task bar, a window manager's
+    // buttons): the window is iconic exactly while it is minimised, whoever did it.
+    Window* w = Find(m_hwnd);
+    if (!w || (w->style & WS_CHILD) || !self->isWindow() || w->minimized == self->isMinimized()) return;
+    w->minimized = self->isMinimized();
+    Publish(w);
 }
 
 void MessageBridge::resized(QWidget* self) {
@@ -817,9 +832,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             w->widget->winId();
         }
         if (auto* le = dynamic_cast<QLineEdit*>(w->widget.data()))
-            QObject::connect(le, &QLineEdit::textChanged, [h] { Publish(Find(h)); });
+            QObject::connect(le, &QLineEdit::textChanged, [h] { EditChanged(h); });
         if (auto* te = dynamic_cast<QPlainTextEdit*>(w->widget.data()))
-            QObject::connect(te, &QPlainTextEdit::textChanged, [h] { Publish(Find(h)); });
+            QObject::connect(te, &QPlainTextEdit::textChanged, [h] { EditChanged(h); });
         if ((style & WS_DISABLED) && w->kind == Kind::Edit) w->widget->setEnabled(false);
         w->widget->setFont(standin::gdi::FontOf(standin::gdi::DefaultGuiFont()));
         {
@@ -850,6 +865,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
         w = Find(h);
         if (!w) return;
+        w->created = true;
         Publish(w);
         if (w->style & WS_VISIBLE) {
             w->style &= ~WS_VISIBLE;
@@ -1768,6 +1784,14 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
             ps->hdc = dc;
             return;
         }
+        if (it->second.begun) {
+            // The first BeginPaint validated the window: on the platform a second one in the
+            // same WM_PAINT has an empty update region, so it erases and draws nothing.
+            dc = standin::gdi::NewPaintDC(hWnd, it->second.painter, QRect());
+            ps->hdc = dc;
+            return;
+        }
+        it->second.begun = true;
         QRect c = it->second.clip;
         dc = standin::gdi::NewPaintDC(hWnd, it->second.painter, c);
         ps->hdc = dc;
@@ -1791,6 +1815,20 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
 BOOL InvalidateRect(HWND hWnd, const RECT* rc, BOOL erase) {
     if (!hWnd) {
         for (HWND h : TopLevelWindows()) InvalidateRect(h, rc, erase);
+        return TRUE;
+    }
+    // As on the platform, another thread's request never waits for the window's thread: a
+    // worker that draws and invalidates must not stall while that thread waits for it.
+    if (!OnUiThread()) {
+        if (!Find(hWnd)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        bool whole = !rc;
+        RECT r = rc ? *rc : RECT{};
+        PostToUi([hWnd, whole, r, erase] {
+            if (Window* w = Find(hWnd)) ScheduleUpdate(w, whole ? nullptr : &r, erase);
+        });
         return TRUE;
     }
     return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {

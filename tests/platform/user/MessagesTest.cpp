@@ -3,6 +3,7 @@
 // message ends modal loops, and a worker is not stuck behind a nested modal loop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -58,6 +59,42 @@ TEST(Messages, TimerFiresAtItsInterval) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);
         EXPECT_EQ(static_cast<CControlsDlg&>(d).m_ticks.size(), before) << "ticks after KillTimer";
+    });
+}
+
+// Keeps the user-interface thread busy for a while, as a handler waiting on the network.
+class CBusyDlg : public CControlsDlg {
+public:
+    std::atomic<bool> m_bBusy{false};
+
+protected:
+    afx_msg LRESULT OnBusy(WPARAM, LPARAM) {
+        m_bBusy = true;
+        ::Sleep(1500);
+        m_bBusy = false;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+#define WM_TEST_BUSY (WM_APP + 41)
+
+BEGIN_MESSAGE_MAP(CBusyDlg, CControlsDlg)
+    ON_MESSAGE(WM_TEST_BUSY, &CBusyDlg::OnBusy)
+END_MESSAGE_MAP()
+
+TEST(Messages, PostFromAWorkerNeverWaitsForTheBusyUiThread) {
+    CBusyDlg dlg;
+    RunWithScript(dlg, [&](CDialog& d) {
+        ASSERT_TRUE(::PostMessage(d.m_hWnd, WM_TEST_BUSY, 0, 0));
+        ASSERT_TRUE(WaitFor([&] { return dlg.m_bBusy.load(); }));
+        auto start = Clock::now();
+        EXPECT_TRUE(::PostMessage(d.m_hWnd, WM_TEST_POSTED, 7, 0));
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        EXPECT_LT(took, 200) << "the post waited for the busy user-interface thread";
+        EXPECT_TRUE(dlg.m_bBusy) << "the test did not overlap the busy time";
+        ::SendMessage(d.m_hWnd, WM_NULL, 0, 0);
+        EXPECT_EQ(dlg.m_posted, std::vector<int>{7});
     });
 }
 
