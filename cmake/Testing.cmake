@@ -60,7 +60,6 @@ function(add_gtest_locales name)
       TEST_FILTER "${T_FILTER}"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT_MODIFICATION "LC_ALL=set:${locale}"
-                 ${T_PROPERTIES})
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT_MODIFICATION "LC_ALL=set:${locale}" ${T_PROPERTIES})
   endforeach()
 endfunction()

@@ -3,7 +3,8 @@
 //   PROBE_OUT=FILE      writes "stdout=" (what its standard output is), "pid=", "ppid=", "sid=", "uid=",
 //   "gid=", "cwd=", "argc=",
 //                       "arg<i>=" and "env:NAME=" lines (NAME from a fixed list; "env:NAME!" when
-//                       unset) to FILE, renamed into place when complete
+//                       unset) and "fd:<target>=open" for each descriptor from 3 on that it
+//                       started with, to FILE, renamed into place when complete
 //   PROBE_SLEEP_MS=N    waits N ms before ending
 //   PROBE_EXIT=N        ends with exit code N
 #include <unistd.h>
@@ -14,8 +15,16 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 int main(int argc, char** argv) {
+    // The descriptors it was started with, before it opens any of its own.
+    std::vector<std::string> inherited;
+    for (int fd = 3; fd < 1024; ++fd) {
+        char target[4096] = {0};
+        if (readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1) > 0)
+            inherited.push_back(target);
+    }
     if (const char* out = std::getenv("PROBE_OUT")) {
         std::string tmp = std::string(out) + ".part";
         {
@@ -38,6 +47,7 @@ int main(int argc, char** argv) {
                 else
                     f << "env:" << name << "!\n";
             }
+            for (const std::string& target : inherited) f << "fd:" << target << "=open\n";
         }
         std::rename(tmp.c_str(), out);
     }

@@ -117,7 +117,6 @@ public:
     BOOL GetStatus(CFileStatus& rStatus) const;
     // Fills rStatus for a file or folder; FALSE when it does not exist.
     static BOOL GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus);
-    static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
     static void Remove(LPCTSTR lpszFileName);
 
     operator HANDLE() const { return m_hFile; }

@@ -3,6 +3,7 @@
 #pragma once
 #include "winapi/basetypes.h"
 #include "winapi/text.h"
+#include "mfc/exceptions.h"
 
 #include <cstdarg>
 #include <string>
@@ -33,6 +34,8 @@ public:
     LPCWSTR GetString() const { return m_str.c_str(); }
     operator LPCWSTR() const { return m_str.c_str(); }
 
+    // GetAt takes 0..GetLength() (the terminator reads as zero), SetAt 0..GetLength()-1;
+    // any other position throws a CInvalidArgException*.
     wchar_t GetAt(int iChar) const;
     wchar_t operator[](int iChar) const { return GetAt(iChar); }
     void SetAt(int iChar, wchar_t ch);
@@ -53,14 +56,11 @@ public:
     CString Right(int nCount) const;
     CString Mid(int iFirst) const;
     CString Mid(int iFirst, int nCount) const;
-    CString SpanIncluding(LPCWSTR pszCharSet) const;
-    CString SpanExcluding(LPCWSTR pszCharSet) const;
 
     // Index of the first match at or after iStart, or -1 (also when iStart is out of range).
     int Find(wchar_t ch, int iStart = 0) const;
     int Find(LPCWSTR pszSub, int iStart = 0) const;
     int ReverseFind(wchar_t ch) const;
-    int FindOneOf(LPCWSTR pszCharSet) const;
 
     // Return the number of replaced or removed characters / occurrences.
     int Replace(wchar_t chOld, wchar_t chNew);
@@ -73,7 +73,6 @@ public:
 
     CString& MakeLower();
     CString& MakeUpper();
-    CString& MakeReverse();
     // Without an argument white space is trimmed.
     CString& Trim();
     CString& Trim(wchar_t chTarget);
@@ -104,9 +103,6 @@ public:
     LPWSTR GetBuffer(int nMinBufferLength);
     LPWSTR GetBufferSetLength(int nLength);
     void ReleaseBuffer(int nNewLength = -1);
-    void ReleaseBufferSetLength(int nNewLength) { ReleaseBuffer(nNewLength); }
-    void Preallocate(int nLength);
-    void FreeExtra() { m_str.shrink_to_fit(); }
 
 private:
     std::wstring m_str;

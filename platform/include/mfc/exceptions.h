@@ -27,5 +27,12 @@ public:
     BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const override;
 };
 
+// An argument out of the range a framework call takes (CString positions, for one).
+class CInvalidArgException : public CSimpleException {
+public:
+    explicit CInvalidArgException(BOOL bAutoDelete = TRUE) : CSimpleException(bAutoDelete) {}
+};
+
 [[noreturn]] void AfxThrowMemoryException();
+[[noreturn]] void AfxThrowInvalidArgException();
 [[noreturn]] void AfxThrowOleException(SCODE sc);

@@ -42,15 +42,15 @@
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 
-#define MOVEFILE_REPLACE_EXISTING 0x00000001
-#define MOVEFILE_COPY_ALLOWED 0x00000002
-
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 
 // A file handle, or INVALID_HANDLE_VALUE with the last error (ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED...).
 // On success with CREATE_ALWAYS or OPEN_ALWAYS the last error is ERROR_ALREADY_EXISTS when
 // the file existed and 0 otherwise. Sharing is checked among all processes of the stand-in.
+// Differs: of the security attributes only bInheritHandle counts; FILE_FLAG_WRITE_THROUGH
+// and FILE_FLAG_SEQUENTIAL_SCAN change nothing; a write-only handle of a file the caller may
+// not read takes no part in sharing.
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
@@ -71,8 +71,6 @@ BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttrib
 BOOL RemoveDirectoryW(LPCWSTR lpPathName);
 BOOL DeleteFileW(LPCWSTR lpFileName);
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
-BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
-BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 
 typedef struct _WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
@@ -109,8 +107,6 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 #define RemoveDirectory RemoveDirectoryW
 #define DeleteFile DeleteFileW
 #define CopyFile CopyFileW
-#define MoveFile MoveFileW
-#define MoveFileEx MoveFileExW
 #define FindFirstFile FindFirstFileW
 #define FindNextFile FindNextFileW
 #define GetModuleFileName GetModuleFileNameW

@@ -132,6 +132,9 @@ typedef struct _PROCESS_INFORMATION {
 // it for their first shown window). CREATE_NEW_CONSOLE starts the child in a session of its own.
 // Returns FALSE with ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT,
 // ERROR_DIRECTORY (bad lpCurrentDirectory) or ERROR_INVALID_PARAMETER.
+// Differs: bInheritHandles passes on the descriptors of inheritable file handles only, and the
+// child cannot name them by handle value; priority classes are nice levels; CREATE_SUSPENDED,
+// DEBUG_PROCESS and STARTF_USESTDHANDLES are gaps.
 BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
                     LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
                     BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,

@@ -133,17 +133,19 @@ typedef LPSERVICE_MAIN_FUNCTIONW LPSERVICE_MAIN_FUNCTION;
 // The manager. lpMachineName must be null or name this machine, lpDatabaseName null or
 // SERVICES_ACTIVE_DATABASE. Null with ERROR_ACCESS_DENIED for a right the caller may not have.
 SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dwDesiredAccess);
-// Registers a service whose program is the command line lpBinaryPathName. Only services that
-// run as the caller's own account are supported (lpServiceStartName null or LocalSystem).
-// ERROR_SERVICE_EXISTS, ERROR_SERVICE_MARKED_FOR_DELETE, ERROR_INVALID_NAME, ERROR_ACCESS_DENIED.
+// Registers a service whose program is the command line lpBinaryPathName.
+// ERROR_SERVICE_EXISTS, ERROR_SERVICE_MARKED_FOR_DELETE (the name's old service is marked for
+// deletion and still stopping or held by a handle), ERROR_INVALID_NAME, ERROR_ACCESS_DENIED.
+// Differs: the service runs as the account of whoever starts it ("LocalSystem" means that
+// account); other accounts, dependencies, load order groups and tags are gaps.
 SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lpDisplayName,
                          DWORD dwDesiredAccess, DWORD dwServiceType, DWORD dwStartType, DWORD dwErrorControl,
                          LPCWSTR lpBinaryPathName, LPCWSTR lpLoadOrderGroup, LPDWORD lpdwTagId,
                          LPCWSTR lpDependencies, LPCWSTR lpServiceStartName, LPCWSTR lpPassword);
 // Null with ERROR_SERVICE_DOES_NOT_EXIST, ERROR_ACCESS_DENIED or ERROR_INVALID_NAME.
 SC_HANDLE OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesiredAccess);
-// Removes the registration; a service that still runs is marked for deletion and goes when it
-// has stopped (ERROR_SERVICE_MARKED_FOR_DELETE for a second request).
+// Marks the service for deletion: it goes once it has stopped and its last handle, in any
+// process, is closed (ERROR_SERVICE_MARKED_FOR_DELETE for a second request).
 BOOL DeleteService(SC_HANDLE hService);
 // The current status. A service whose process has ended is reported stopped.
 BOOL QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceStatus);

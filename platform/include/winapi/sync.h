@@ -4,12 +4,10 @@
 
 #define WAIT_OBJECT_0 0x00000000L
 #define WAIT_ABANDONED 0x00000080L
-#define WAIT_ABANDONED_0 WAIT_ABANDONED
 #define WAIT_FAILED ((DWORD)0xFFFFFFFF)
 #ifndef WAIT_TIMEOUT
 #define WAIT_TIMEOUT 258L
 #endif
-#define MAXIMUM_WAIT_OBJECTS 64
 
 #ifndef ERROR_NOT_OWNER
 #define ERROR_NOT_OWNER 288L
@@ -27,15 +25,15 @@
 // with the last-error code set; an existing named mutex gives ERROR_ALREADY_EXISTS
 // (bInitialOwner is then ignored), a new one ERROR_SUCCESS.
 // Differs: a name stays in existence for a process that opened it until that process ends,
-// even after its handles are closed.
+// even after its handles are closed; security attributes are ignored (every user may open
+// every name).
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCWSTR lpName);
-// Opens an existing named mutex; null with ERROR_FILE_NOT_FOUND when no such mutex exists.
-HANDLE OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 // Releases one level of ownership; FALSE with ERROR_NOT_OWNER when the caller's thread
 // does not own the mutex.
 BOOL ReleaseMutex(HANDLE hMutex);
 
-// Creates an unnamed event, manual- or auto-reset. Named events are not supported.
+// Creates an unnamed event, manual- or auto-reset.
+// Differs: named events are a gap (null with ERROR_NOT_SUPPORTED).
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
                     LPCWSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
@@ -44,12 +42,8 @@ BOOL ResetEvent(HANDLE hEvent);
 // Waits for any waitable kernel object (mutex, event, thread, process). Returns
 // WAIT_OBJECT_0, WAIT_TIMEOUT, WAIT_ABANDONED or WAIT_FAILED with the last-error code set.
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
-// Returns WAIT_OBJECT_0 + i (or WAIT_ABANDONED_0 + i) for the lowest signalled index i.
-// Only bWaitAll = FALSE is supported.
-DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);
 
 void Sleep(DWORD dwMilliseconds);
 
 #define CreateMutex CreateMutexW
-#define OpenMutex OpenMutexW
 #define CreateEvent CreateEventW

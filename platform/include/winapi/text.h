@@ -29,12 +29,17 @@
 // declares the UTF-8 active code page. CP_OEMCP and CP_THREAD_ACP convert as UTF-8 too.
 UINT GetACP(void);
 
+// Differs: only the code pages of a fixed list (UTF-8, the CJK ones, the Windows and ISO
+// Latin ones, a few OEM ones) convert; others fail with ERROR_INVALID_PARAMETER;
+// MB_PRECOMPOSED, MB_COMPOSITE and MB_USEGLYPHCHARS are accepted and change nothing.
 // Returns the number of wide characters written (or needed when cchWideChar is 0),
 // counting the terminator when cbMultiByte is -1. 0 on failure with the last error:
 // ERROR_INVALID_PARAMETER, ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_FLAGS,
 // ERROR_NO_UNICODE_TRANSLATION (only with MB_ERR_INVALID_CHARS).
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar);
+// Differs: WC_COMPOSITECHECK, WC_DISCARDNS, WC_SEPCHARS, WC_DEFAULTCHAR and
+// WC_NO_BEST_FIT_CHARS are accepted and change nothing (iconv never fits "best").
 // Returns the number of bytes written (or needed when cbMultiByte is 0), counting the
 // terminator when cchWideChar is -1. Characters the code page cannot hold become
 // lpDefaultChar (or "?") and set *lpUsedDefaultChar; both must be null for CP_UTF8.
@@ -44,18 +49,9 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 
 // Kernel string helpers; null pointers count as empty text, as on the platform.
 int lstrlenW(LPCWSTR lpString);
-int lstrlenA(LPCSTR lpString);
-LPWSTR lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2);
 LPWSTR lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength);
-LPWSTR lstrcatW(LPWSTR lpString1, LPCWSTR lpString2);
-int lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
-int lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 #define lstrlen lstrlenW
-#define lstrcpy lstrcpyW
 #define lstrcpyn lstrcpynW
-#define lstrcat lstrcatW
-#define lstrcmp lstrcmpW
-#define lstrcmpi lstrcmpiW
 
 #ifndef _countof
 #define _countof(array) (sizeof(array) / sizeof((array)[0]))
@@ -65,19 +61,14 @@ int lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 #endif
 
 // C run-time helpers of the platform's library that glibc lacks.
+// Differs: letters fold by the C library's locale, which may fold beyond A-Z.
 int _wcsicmp(const wchar_t* a, const wchar_t* b);
-int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n);
-int _stricmp(const char* a, const char* b);
-int _strnicmp(const char* a, const char* b, size_t n);
-wchar_t* _wcslwr(wchar_t* s);
-wchar_t* _wcsupr(wchar_t* s);
+// The run-time library's tokenizer: the next token of s (null: of the text the thread's
+// last call began), its end overwritten with a terminator; null when none is left.
+wchar_t* _wcstok(wchar_t* s, const wchar_t* delimiters);
+// Decimal text to int, saturating at INT_MAX and INT_MIN; _wtoi64 likewise to 64 bits.
 int _wtoi(const wchar_t* s);
-long _wtol(const wchar_t* s);
 __int64 _wtoi64(const wchar_t* s);
-double _wtof(const wchar_t* s);
-__int64 _atoi64(const char* s);
-wchar_t* _itow(int value, wchar_t* buffer, int radix);
-char* _itoa(int value, char* buffer, int radix);
 
 typedef int errno_t;
 // Secure copies: 0 on success; on a null argument or a destination too small the
@@ -98,15 +89,10 @@ errno_t strncpy_s(char* dest, size_t destSize, const char* src, size_t count);
 // printf with the platform library's conventions: in a wide format %s and %c take wide
 // text and %S/%C narrow (ANSI code page); in a narrow format the other way round. "l"
 // means 32 bits as the platform's long, "I64" 64 bits, "I" pointer-sized.
-// Return the number of characters written without the terminator, or -1 when the text
-// does not fit: the _s forms then leave an empty buffer (the platform's debug handler would
-// also stop the program), _snwprintf a full buffer without terminator.
-// A text that cannot be formed at all (longer than an int counts) returns -1 with an
-// empty buffer; wsprintfW then returns 0.
+// Return the number of characters written without the terminator, or -1 with an empty
+// buffer when the text does not fit or cannot be formed at all (longer than an int counts).
+// Differs: the platform's invalid-parameter handler would also end the program.
 int swprintf_s(wchar_t* buffer, size_t sizeOfBuffer, const wchar_t* format, ...);
 int vswprintf_s(wchar_t* buffer, size_t sizeOfBuffer, const wchar_t* format, va_list args);
 int sprintf_s(char* buffer, size_t sizeOfBuffer, const char* format, ...);
 int vsprintf_s(char* buffer, size_t sizeOfBuffer, const char* format, va_list args);
-int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...);
-int wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
-#define wsprintf wsprintfW

@@ -32,8 +32,8 @@ DWORD ResumeThread(HANDLE hThread);
 [[noreturn]] void ExitThread(DWORD dwExitCode);
 // STILL_ACTIVE while the thread runs, then the value its start routine returned.
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
-// THREAD_PRIORITY_IDLE runs the thread under the idle scheduling class; the other levels
-// run it in the normal class (the stand-in does not grade them further).
+// THREAD_PRIORITY_IDLE runs the thread under the idle scheduling class.
+// Differs: every other level runs the thread in the normal class, ungraded.
 BOOL SetThreadPriority(HANDLE hThread, int nPriority);
 // The level last set, THREAD_PRIORITY_NORMAL by default; THREAD_PRIORITY_ERROR_RETURN on failure.
 int GetThreadPriority(HANDLE hThread);

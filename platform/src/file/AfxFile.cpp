@@ -289,11 +289,6 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const {
     return FillStatus(st, FullPlatformName(m_strFileName), rStatus);
 }
 
-void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {
-    if (!MoveFileW(lpszOldName, lpszNewName))
-        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszOldName);
-}
-
 void CFile::Remove(LPCTSTR lpszFileName) {
     if (!DeleteFileW(lpszFileName))
         CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);

@@ -1,5 +1,9 @@
-// The C run-time's fopen_s over glibc's fopen, with the platform path mapped first.
+// The C run-time's fopen_s over glibc's streams, with the platform path mapped first.
+#include "file/Sharing.h"
 #include "kernel/standin.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,12 +23,45 @@ errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
     // The name is ANSI code page text; the file system speaks the mapped Linux path.
     std::wstring wide = standin::FromAnsi(filename);
     if (wide.empty() && *filename) return EINVAL;
+    std::string path = standin::ToLinuxPath(wide.c_str());
+
+    const bool update = std::strchr(mode, '+') != nullptr;
+    const bool reads = mode[0] == 'r' || update;
+    const bool writes = mode[0] != 'r' || update;
+    // Other handles' sharing holds for the stream. Its own denial does not (see crt.h).
+    unsigned access = (reads ? standin::kShareRead : 0u) | (writes ? standin::kShareWrite : 0u);
+    unsigned share = standin::kShareRead | standin::kShareWrite | standin::kShareDelete;
+
+    // The sharing markers need a readable descriptor, so a writer opens for both when it
+    // may; nothing is truncated before the sharing check has passed.
+    int create = mode[0] == 'r' ? 0 : O_CREAT;
+    int fd = open(path.c_str(), (writes ? O_RDWR : O_RDONLY) | create | O_CLOEXEC, 0666);
+    bool marked = fd >= 0;
+    if (fd < 0 && errno == EACCES && writes && !reads) {
+        // A file we may write but not read: opened without the markers, as CreateFileW does.
+        fd = open(path.c_str(), O_WRONLY | create | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) return errno;
+    if (marked && !standin::ClaimShare(fd, access, share)) {
+        close(fd);
+        return EACCES;
+    }
+    if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {
+        int err = errno;
+        close(fd);
+        return err;
+    }
+    if (mode[0] == 'a') fcntl(fd, F_SETFL, O_APPEND);
 
     std::string linuxMode;
     for (const char* m = mode; *m; ++m)
         if (*m != 'b') linuxMode += *m;
-    FILE* f = std::fopen(standin::ToLinuxPath(wide.c_str()).c_str(), linuxMode.c_str());
-    if (!f) return errno;
+    FILE* f = fdopen(fd, linuxMode.c_str());
+    if (!f) {
+        int err = errno;
+        close(fd);
+        return err;
+    }
     *pFile = f;
     return 0;
 }

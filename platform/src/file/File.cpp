@@ -176,7 +176,9 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
             return INVALID_HANDLE_VALUE;
         }
     }
-    HANDLE h = standin::NewHandle(std::make_shared<FileObject>(fd, lockFd, dwDesiredAccess, path));
+    bool inheritable = lpSecurityAttributes && lpSecurityAttributes->bInheritHandle;
+    HANDLE h =
+        standin::NewHandle(std::make_shared<FileObject>(fd, lockFd, dwDesiredAccess, path, inheritable));
     bool reportsExisting = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;

@@ -159,52 +159,6 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
                         bFailIfExists != FALSE);
 }
 
-BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
-    if (!lpExistingFileName || !lpNewFileName) {
-        // A null target means "delete at reboot" on the platform; the stand-in has no reboot.
-        if (lpExistingFileName)
-            standin::Gap("file", "MoveFileExW without a target");
-        else
-            SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (dwFlags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        standin::Gap("file", "MoveFileExW flags " + std::to_string(dwFlags));
-        return FALSE;
-    }
-    std::string from = standin::MapPath(lpExistingFileName), to = standin::MapPath(lpNewFileName);
-    struct stat st;
-    if (lstat(from.c_str(), &st) != 0) return Fail(standin::ErrorForMissing(errno, from));
-    if (S_ISREG(st.st_mode) && RefusedBySharing(from, standin::kShareDelete))
-        return Fail(ERROR_SHARING_VIOLATION);
-    bool replace = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0;
-    struct stat dst;
-    bool targetExists = lstat(to.c_str(), &dst) == 0;
-    if (targetExists && !(dst.st_dev == st.st_dev && dst.st_ino == st.st_ino)) {
-        if (!replace || S_ISDIR(dst.st_mode) || S_ISDIR(st.st_mode)) return Fail(ERROR_ALREADY_EXISTS);
-        if (RefusedBySharing(to, standin::kShareDelete)) return Fail(ERROR_ACCESS_DENIED);
-    }
-    // RENAME_NOREPLACE closes the gap between the check above and the rename.
-    int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), replace ? 0 : RENAME_NOREPLACE);
-    if (rc == 0) return TRUE;
-    int err = errno;
-    if (err == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
-    if (err == EXDEV) {
-        // Files move between drives by copy and delete; MoveFileW allows it, MoveFileExW
-        // only when asked to.
-        if (S_ISDIR(st.st_mode) || !(dwFlags & MOVEFILE_COPY_ALLOWED))
-            return Fail(17 /* ERROR_NOT_SAME_DEVICE */);
-        if (!CopyContents(from, to, !replace)) return FALSE;
-        if (unlink(from.c_str()) != 0) return Fail(standin::ErrorFromErrno(errno));
-        return TRUE;
-    }
-    return Fail(standin::ErrorForMissing(err, err == ENOENT && lstat(from.c_str(), &st) == 0 ? to : from));
-}
-
-BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
-    return MoveFileExW(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED);
-}
-
 DWORD GetModuleFileNameW(HMODULE, LPWSTR lpFilename, DWORD nSize) {
     // The stand-in loads no libraries of its own, so every module is the program itself.
     char link[4096];

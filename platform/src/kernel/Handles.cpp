@@ -44,6 +44,17 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
     return nullptr;
 }
 
+std::vector<int> InheritableDescriptors() {
+    std::vector<int> fds;
+    HandleTable& t = Table();
+    std::lock_guard<std::mutex> g(t.lock);
+    for (const auto& entry : t.objects) {
+        int fd = entry.second->InheritableDescriptor();
+        if (fd >= 0) fds.push_back(fd);
+    }
+    return fds;
+}
+
 bool ForgetHandle(HANDLE handle) {
     std::shared_ptr<KernelObject> doomed;  // destroyed outside the table's lock
     HandleTable& t = Table();

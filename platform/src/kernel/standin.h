@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -17,6 +18,9 @@ public:
     // WAIT_ABANDONED (mutexes only) or WAIT_FAILED with the last-error code set.
     // Objects that cannot be waited on keep this default.
     virtual DWORD Wait(DWORD milliseconds);
+    // The descriptor a child started with bInheritHandles receives for this handle, or -1:
+    // only handles made inheritable carry one.
+    virtual int InheritableDescriptor() const { return -1; }
 };
 
 // Registers an object and returns a fresh handle for it (never null, never
@@ -30,6 +34,8 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
 }
 // Forgets a handle; false when the handle was unknown.
 bool ForgetHandle(HANDLE handle);
+// The descriptors of every inheritable handle of the process.
+std::vector<int> InheritableDescriptors();
 
 // Path mapping: a platform path ("C:\x\y", "\tmp\a", "relative\b") to the Linux path
 // it names, and a Linux path back to the platform form ("/" written as "\").

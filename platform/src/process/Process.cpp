@@ -241,8 +241,8 @@ BOOL CreateProcessCommon(const wchar_t* applicationName, const wchar_t* commandL
     }
     // A console of its own is, here, a session and process group of its own.
     r.newSession = (creationFlags & CREATE_NEW_CONSOLE) != 0;
-    // The stand-in cannot tell inheritable descriptors from others: TRUE passes all of them on.
-    r.inheritDescriptors = inheritHandles != FALSE;
+    // TRUE passes on the handles made inheritable, and only those.
+    if (inheritHandles) r.inherited = InheritableDescriptors();
     if (creationFlags & IDLE_PRIORITY_CLASS)
         r.niceIncrement = 19;
     else if (creationFlags & BELOW_NORMAL_PRIORITY_CLASS)

@@ -176,8 +176,9 @@ pid_t Spawn(const SpawnRequest& r, int* err) {
             errno = 0;
             if (nice(r.niceIncrement) == -1 && errno) ChildFail(fds[1]);
         }
-        // No handle inheritance: nothing but the standard streams reaches the program.
-        if (!r.inheritDescriptors) close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        // Nothing but the standard streams and the inheritable handles reaches the program.
+        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        for (int fd : r.inherited) fcntl(fd, F_SETFD, 0);
         execve(program, argv.data(), envp.data());
         ChildFail(fds[1]);
     }

@@ -62,11 +62,11 @@ struct SpawnRequest {
     std::string program;
     std::vector<std::string> argv;
     std::vector<std::string> env;
-    std::string cwd;          // empty: the caller's current folder
-    bool newSession = false;  // setsid
-    bool detached = false;    // not our child: started through an intermediate process
-    bool nullStdio = false;   // standard streams on /dev/null: it shares no console with us
-    bool inheritDescriptors = false;
+    std::string cwd;             // empty: the caller's current folder
+    bool newSession = false;     // setsid
+    bool detached = false;       // not our child: started through an intermediate process
+    bool nullStdio = false;      // standard streams on /dev/null: it shares no console with us
+    std::vector<int> inherited;  // descriptors the program keeps (inheritable handles)
     int niceIncrement = 0;
     bool setIdentity = false;
     uid_t uid = 0;

@@ -150,17 +150,17 @@ private:
     int fd_ = -1;
 };
 
-enum class OpenResult { Created, Existed, Missing, Failed };
+enum class OpenResult { Created, Existed, Failed };
 
 bool CarriesName(const SharedMutex* sm, const std::string& name) {
     return sm->magic == kMagic && sm->layout == kLayout && sm->nameLength == name.size() &&
            std::memcmp(reinterpret_cast<const char*>(sm + 1), name.data(), name.size()) == 0;
 }
 
-// Finds or makes the mapping of a name. With create = false a name that no process has
-// open counts as missing, as on the platform where the last closed handle destroys it.
-// Sets the last-error code on failure.
-OpenResult MapNamed(const std::string& name, bool create, NamedMapping* out) {
+// Finds or makes the mapping of a name. A name that no process has open is laid out
+// afresh, as on the platform where the last closed handle destroys it. Sets the
+// last-error code on failure.
+OpenResult MapNamed(const std::string& name, NamedMapping* out) {
     NamedRegistry& reg = Registry();
     std::lock_guard<std::mutex> g(reg.lock);
     auto known = reg.byName.find(name);
@@ -221,10 +221,6 @@ OpenResult MapNamed(const std::string& name, bool create, NamedMapping* out) {
             }
         }
         close(fd);
-    }
-    if (!create) {
-        if (freeFd >= 0) close(freeFd);
-        return OpenResult::Missing;
     }
     int fd = freeFd;
     if (fd < 0) {
@@ -387,7 +383,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
         std::string name;
         if (!ValidName(lpName, &name)) return nullptr;
         NamedMapping named;
-        switch (MapNamed(name, true, &named)) {
+        switch (MapNamed(name, &named)) {
             case OpenResult::Created:
                 break;
             case OpenResult::Existed:
@@ -402,29 +398,6 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     if (bInitialOwner) object->Wait(INFINITE);
     HANDLE h = NewHandle(object);
     SetLastError(outcome);
-    return h;
-}
-
-HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
-    if (lpName == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    std::string name;
-    if (!ValidName(lpName, &name)) return nullptr;
-    NamedMapping named;
-    switch (MapNamed(name, false, &named)) {
-        case OpenResult::Created:
-        case OpenResult::Existed:
-            break;
-        case OpenResult::Missing:
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return nullptr;
-        case OpenResult::Failed:
-            return nullptr;
-    }
-    HANDLE h = NewHandle(std::make_shared<MutexObject>(&named.shared->mutex, named.ownership));
-    SetLastError(ERROR_SUCCESS);
     return h;
 }
 

@@ -59,14 +59,19 @@ CString& CString::operator=(wchar_t ch) {
     return *this;
 }
 
+void AfxThrowInvalidArgException() {
+    throw new CInvalidArgException;
+}
+
 wchar_t CString::GetAt(int iChar) const {
-    // Out-of-range positions are the framework's assertion; here they read as zero.
-    if (iChar < 0 || iChar > GetLength()) return L'\0';
+    // The terminator's position reads as zero; beyond it the framework throws.
+    if (iChar < 0 || iChar > GetLength()) AfxThrowInvalidArgException();
     return m_str.c_str()[iChar];
 }
 
 void CString::SetAt(int iChar, wchar_t ch) {
-    if (iChar >= 0 && iChar < GetLength()) m_str[static_cast<size_t>(iChar)] = ch;
+    if (iChar < 0 || iChar >= GetLength()) AfxThrowInvalidArgException();
+    m_str[static_cast<size_t>(iChar)] = ch;
 }
 
 CString& CString::operator+=(const CString& str) {
@@ -130,14 +135,6 @@ CString CString::Mid(int iFirst, int nCount) const {
     return CString(m_str.c_str() + iFirst, nCount);
 }
 
-CString CString::SpanIncluding(LPCWSTR pszCharSet) const {
-    return Left(static_cast<int>(std::wcsspn(m_str.c_str(), pszCharSet ? pszCharSet : L"")));
-}
-
-CString CString::SpanExcluding(LPCWSTR pszCharSet) const {
-    return Left(static_cast<int>(std::wcscspn(m_str.c_str(), pszCharSet ? pszCharSet : L"")));
-}
-
 int CString::Find(wchar_t ch, int iStart) const {
     if (iStart < 0 || iStart >= GetLength()) return -1;
     size_t at = m_str.find(ch, static_cast<size_t>(iStart));
@@ -153,12 +150,6 @@ int CString::Find(LPCWSTR pszSub, int iStart) const {
 
 int CString::ReverseFind(wchar_t ch) const {
     size_t at = m_str.rfind(ch);
-    return at == std::wstring::npos ? -1 : static_cast<int>(at);
-}
-
-int CString::FindOneOf(LPCWSTR pszCharSet) const {
-    if (!pszCharSet) return -1;
-    size_t at = m_str.find_first_of(pszCharSet);
     return at == std::wstring::npos ? -1 : static_cast<int>(at);
 }
 
@@ -222,11 +213,6 @@ CString& CString::MakeLower() {
 
 CString& CString::MakeUpper() {
     for (wchar_t& c : m_str) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return *this;
-}
-
-CString& CString::MakeReverse() {
-    std::reverse(m_str.begin(), m_str.end());
     return *this;
 }
 
@@ -348,10 +334,6 @@ LPWSTR CString::GetBufferSetLength(int nLength) {
 void CString::ReleaseBuffer(int nNewLength) {
     if (nNewLength < 0) nNewLength = static_cast<int>(std::wcslen(m_str.c_str()));
     m_str.resize(static_cast<size_t>(std::min(nNewLength, GetLength())));
-}
-
-void CString::Preallocate(int nLength) {
-    if (nLength > 0) m_str.reserve(static_cast<size_t>(nLength));
 }
 
 CString operator+(const CString& a, const CString& b) {

@@ -271,6 +271,49 @@ INSTANTIATE_TEST_SUITE_P(Rows, Sharing, ::testing::ValuesIn(kShareRows),
                              return std::string(i.param.name);
                          });
 
+// fopen_s streams keep to the sharing of the handles already open.
+struct StreamShareRow {
+    const char* name;
+    DWORD heldAccess, heldShare;  // a handle already open
+    const char* mode;
+    int result;  // of fopen_s
+};
+
+void PrintTo(const StreamShareRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+const StreamShareRow kStreamShareRows[] = {
+    {"reader_beside_a_reader_sharing_read", R, SR, "rb", 0},
+    {"writer_beside_a_reader_sharing_read", R, SR, "wb+", EACCES},
+    {"appender_beside_an_exclusive_reader", R, 0, "ab", EACCES},
+    {"reader_beside_an_exclusive_writer", W, 0, "rb", EACCES},
+    {"writer_beside_a_writer_sharing_all", W, SRW, "wb+", 0},
+};
+
+class StreamSharing : public ::testing::TestWithParam<StreamShareRow> {};
+
+TEST_P(StreamSharing, KeepsToTheSharingOfOpenHandles) {
+    const StreamShareRow& r = GetParam();
+    TempWorld world;
+    TempWorld::Write(world.Linux("package.exe"), "keep");
+    std::string ansi = standin::ToUtf8(world.Platform("package.exe"));
+    HANDLE held = Open(world.Platform("package.exe"), r.heldAccess, r.heldShare, OPEN_EXISTING);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FILE* f = nullptr;
+    EXPECT_EQ(fopen_s(&f, ansi.c_str(), r.mode), r.result);
+    EXPECT_EQ(f != nullptr, r.result == 0);
+    if (f) fclose(f);
+    if (r.result != 0)
+        EXPECT_EQ(TempWorld::Read(world.Linux("package.exe")), "keep") << "a refused open leaves the content";
+    CloseHandle(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StreamSharing, ::testing::ValuesIn(kStreamShareRows),
+                         [](const ::testing::TestParamInfo<StreamShareRow>& i) {
+                             return std::string(i.param.name);
+                         });
+
 TEST(SharingAcrossProcesses, ARefusedCreateAlwaysLeavesTheContent) {
     TempWorld world;
     TempWorld::Write(world.Linux("keep.txt"), "precious");

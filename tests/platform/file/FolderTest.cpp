@@ -71,19 +71,6 @@ TEST(Folders, CopyFileHonoursFailIfExistsAndKeepsModeAndTime) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
-TEST(Folders, MoveFileNeverReplaces) {
-    TempWorld world;
-    TempWorld::Write(world.Linux("a"), "A");
-    TempWorld::Write(world.Linux("b"), "B");
-    EXPECT_FALSE(MoveFileW(world.Platform("a").c_str(), world.Platform("b").c_str()));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_TRUE(MoveFileW(world.Platform("a").c_str(), world.Platform("c").c_str()));
-    EXPECT_EQ(TempWorld::Read(world.Linux("c")), "A");
-    EXPECT_TRUE(
-        MoveFileExW(world.Platform("c").c_str(), world.Platform("b").c_str(), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(TempWorld::Read(world.Linux("b")), "A");
-}
-
 namespace {
 std::vector<std::wstring> List(const std::wstring& pattern, DWORD* error = nullptr) {
     std::vector<std::wstring> names;

@@ -48,6 +48,44 @@ protected:
     ScopedEnv out{"PROBE_OUT", report};
 };
 
+// bInheritHandles passes on the handles made inheritable, and nothing else the parent has open.
+TEST_F(ProcessTest, InheritingPassesOnlyInheritableHandles) {
+    SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    ASSERT_TRUE(WriteFile(dir / "inherited.txt", ""));
+    ASSERT_TRUE(WriteFile(dir / "private.txt", ""));
+    ASSERT_TRUE(WriteFile(dir / "plain.txt", ""));
+    HANDLE kept = CreateFileW(W(dir / "inherited.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE own = CreateFileW(W(dir / "private.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(kept, INVALID_HANDLE_VALUE);
+    ASSERT_NE(own, INVALID_HANDLE_VALUE);
+    int plain = open((dir / "plain.txt").c_str(), O_RDONLY);  // a descriptor that is no handle
+    ASSERT_GE(plain, 0);
+    for (BOOL inherit : {TRUE, FALSE}) {
+        STARTUPINFOW si;
+        std::memset(&si, 0, sizeof si);
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi;
+        std::wstring wideLine = L"\"" + W(PROC_PROBE) + L"\"";
+        std::vector<wchar_t> cmd(wideLine.begin(), wideLine.end());
+        cmd.push_back(0);
+        ASSERT_TRUE(
+            CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, inherit, 0, nullptr, nullptr, &si, &pi));
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        auto rep = ReadReport(report);
+        EXPECT_EQ(rep.count("fd:" + (dir / "inherited.txt")), inherit ? 1u : 0u) << "inherit " << inherit;
+        EXPECT_EQ(rep.count("fd:" + (dir / "private.txt")), 0u);
+        EXPECT_EQ(rep.count("fd:" + (dir / "plain.txt")), 0u);
+        std::remove(report.c_str());
+    }
+    close(plain);
+    CloseHandle(kept);
+    CloseHandle(own);
+}
+
 struct SplitCase {
     const char* name;
     const wchar_t* arguments;  // what follows the program name

@@ -219,8 +219,10 @@ TEST_P(TimedWait, LastsItsTimeWhateverTheWallClockSays) {
     ASSERT_NE(m, nullptr);
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanBefore = asan ? asan : "";
-    // A sanitizer build must accept the clock library loaded ahead of its runtime.
-    setenv("ASAN_OPTIONS", (asanBefore + ":verify_asan_link_order=0").c_str(), 1);
+    // A sanitizer build must accept the clock library loaded ahead of its runtime, and its
+    // allocator must not read the clock while the clock library starts (they deadlock).
+    setenv("ASAN_OPTIONS",
+           (asanBefore + ":verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1").c_str(), 1);
     setenv("LD_PRELOAD", FAKETIME_LIB, 1);
     setenv("FAKETIME", GetParam(), 1);
     setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(CString, ConstructsFromWideAndAnsiText) {
     EXPECT_EQ(CString(L"abc"), L"abc");
     EXPECT_TRUE(CString(static_cast<LPCWSTR>(nullptr)).IsEmpty());
@@ -41,6 +43,29 @@ TEST(CString, ExtractsPieces) {
     EXPECT_EQ(s[1], L':');
 }
 
+// Positions outside the text are the framework's invalid-argument exception.
+TEST(CString, PositionsOutOfRangeThrow) {
+    CString s(L"abc");
+    EXPECT_EQ(s.GetAt(3), L'\0') << "the terminator's position is in range";
+    auto throws = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (CInvalidArgException* e) {
+            e->Delete();
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(throws([&] { s.GetAt(4); }));
+    EXPECT_TRUE(throws([&] { s.GetAt(-1); }));
+    EXPECT_TRUE(throws([&] { (void)s[4]; }));
+    EXPECT_TRUE(throws([&] { s.SetAt(3, L'x'); }));
+    EXPECT_TRUE(throws([&] { s.SetAt(-1, L'x'); }));
+    EXPECT_EQ(s, L"abc");
+    s.SetAt(2, L'x');
+    EXPECT_EQ(s, L"abx");
+}
+
 TEST(CString, Finds) {
     CString s(L"a.b.c");
     EXPECT_EQ(s.Find(L'.'), 1);
@@ -54,7 +79,6 @@ TEST(CString, Finds) {
     EXPECT_EQ(s.Find(L'a', 99), -1);
     EXPECT_EQ(s.ReverseFind(L'.'), 3);
     EXPECT_EQ(s.ReverseFind(L'x'), -1);
-    EXPECT_EQ(s.FindOneOf(L"cb"), 2);
 }
 
 TEST(CString, EditsInPlace) {

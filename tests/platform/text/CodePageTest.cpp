@@ -1,3 +1,4 @@
+#include <tchar.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 const char kChineseUtf8[] = "\xE6\x9B\xB4\xE6\x96\xB0\xE7\xA8\x8B\xE5\xBA\x8F";  // 更新程序
@@ -140,8 +142,6 @@ TEST(CodePage, ReportsErrorsAsThePlatform) {
 TEST(CodePage, StringHelpers) {
     EXPECT_EQ(lstrlenW(L"abc"), 3);
     EXPECT_EQ(lstrlenW(nullptr), 0);
-    EXPECT_EQ(lstrcmpiW(L"Config.INI", L"config.ini"), 0);
-    EXPECT_LT(lstrcmpW(L"a", L"b"), 0);
     wchar_t buf[4];
     lstrcpynW(buf, L"abcdef", 4);
     EXPECT_STREQ(buf, L"abc");
@@ -149,11 +149,19 @@ TEST(CodePage, StringHelpers) {
     EXPECT_STREQ(buf, L"");
     EXPECT_EQ(wcscpy_s(buf, 4, L"abc"), 0);
     EXPECT_EQ(_wtoi(L"  42x"), 42);
-    // Out of range the conversions saturate, as the platform's do, rather than wrap.
-    EXPECT_EQ(_wtoi(L"4294967296"), INT_MAX);
-    EXPECT_EQ(_wtoi(L"-4294967296"), INT_MIN);
+    wchar_t line[] = L"a, b,,c";
+    EXPECT_STREQ(_tcstok(line, L", "), L"a");
+    std::thread([] {
+        wchar_t other[] = L"x y";
+        EXPECT_STREQ(_tcstok(other, L" "), L"x") << "each thread has its own position";
+    }).join();
+    EXPECT_STREQ(_tcstok(nullptr, L", "), L"b");
+    EXPECT_STREQ(_tcstok(nullptr, L", "), L"c");
+    EXPECT_EQ(_tcstok(nullptr, L", "), nullptr);
+    // Beyond the range of int the run-time library saturates.
+    EXPECT_EQ(_wtoi(L"2147483648"), INT_MAX);
+    EXPECT_EQ(_wtoi(L"99999999999999999999"), INT_MAX);
+    EXPECT_EQ(_wtoi(L"-4294967297"), INT_MIN);
+    EXPECT_EQ(_wtoi(L"-2147483648"), INT_MIN);
     EXPECT_EQ(_wtoi64(L"99999999999999999999"), LLONG_MAX);
-    wchar_t num[16];
-    EXPECT_STREQ(_itow(-12, num, 10), L"-12");
-    EXPECT_STREQ(_itow(255, num, 16), L"ff");
 }

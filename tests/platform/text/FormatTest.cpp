@@ -52,9 +52,6 @@ TEST(SecureFormat, CutsAndReportsTooSmallBuffers) {
     // Too long: the platform empties the buffer (its debug handler would also stop the program).
     EXPECT_EQ(swprintf_s(w, 6, L"%s", L"abcdef"), -1);
     EXPECT_STREQ(w, L"");
-    wchar_t cut[4];
-    EXPECT_EQ(_snwprintf(cut, 4, L"%d", 12345), -1);
-    EXPECT_EQ(std::wstring(cut, 4), L"1234");  // filled, not terminated
     char n[16];
     EXPECT_EQ(sprintf_s(n, sizeof n, "%s-%S-%I64d", "a", L"b", static_cast<__int64>(3)), 5);
     EXPECT_STREQ(n, "a-b-3");

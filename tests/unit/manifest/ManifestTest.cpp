@@ -1,5 +1,7 @@
 // The update manifest's format, the installed version file and the version rule.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InstalledVersion, ReadFromVersionSysAndCutTo63Characters) {
-    fs::path root = fs::path(TEST_BINARY_DIR) / "installed-version";
+    // Its own folder per process: CTest runs this test under other locales at the same time.
+    fs::path root = fs::path(TEST_BINARY_DIR) / ("installed-version-" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "App" / "config");
     setenv("PLATFORM_ROOT", root.c_str(), 1);
@@ -122,6 +125,7 @@ TEST(InstalledVersion, ReadFromVersionSysAndCutTo63Characters) {
 
     std::ofstream(root / "App" / "config" / "version.sys") << "[default]\r\ninnerversion=2.1.0.7\r\n";
     EXPECT_EQ(CString(L"2.1.0.7"), GetInstalledVersion()) << "names match without regard to case";
+    fs::remove_all(root);
 }
 
 }  // namespace
