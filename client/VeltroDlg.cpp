@@ -2,6 +2,8 @@
 
 #include "AboutDlg.h"
 #include "LoginDlg.h"
+#include "RegDlg.h"
+#include "ServiceEndpoints.h"
 
 CVeltroDlg* g_pMainDlg = nullptr;
 CYDButton* g_menuButtons[8] = {};
@@ -37,6 +39,23 @@ void SelectMenuButton(CYDButton* pButton) {
     pButton->EnableWindow(FALSE);
 }
 
+void OnPageLoading() {
+    CVeltroDlg* pDlg = g_pMainDlg;
+    if (pDlg == nullptr) return;
+    pDlg->m_browser.ShowWindow(SW_HIDE);
+    if (pDlg->m_picLoading.LoadFromResource(MAKEINTRESOURCE(IDR_GIF_LOADING), _T("GIF")))
+        pDlg->m_picLoading.Play();
+    pDlg->m_picLoading.ShowWindow(SW_SHOW);
+}
+
+void OnPageLoaded() {
+    CVeltroDlg* pDlg = g_pMainDlg;
+    if (pDlg == nullptr) return;
+    pDlg->m_picLoading.Unload();
+    pDlg->m_picLoading.ShowWindow(SW_HIDE);
+    pDlg->m_browser.ShowWindow(SW_SHOW);
+}
+
 BEGIN_MESSAGE_MAP(CVeltroDlg, CDialogEx)
     ON_WM_SYSCOMMAND()
     ON_WM_PAINT()
@@ -46,6 +65,17 @@ BEGIN_MESSAGE_MAP(CVeltroDlg, CDialogEx)
     ON_BN_CLICKED(IDC_BTN_MIN, &CVeltroDlg::OnBnClickedMin)
     ON_BN_CLICKED(IDC_BTN_CLOSE, &CVeltroDlg::OnBnClickedClose)
     ON_BN_CLICKED(IDC_BTN_LOGINLOGOUT, &CVeltroDlg::OnBnClickedLoginLogout)
+    ON_BN_CLICKED(IDC_BTN_HOME, &CVeltroDlg::OnBnClickedHome)
+    ON_BN_CLICKED(IDC_BTN_INFO, &CVeltroDlg::OnBnClickedInfo)
+    ON_BN_CLICKED(IDC_BTN_EDITPW, &CVeltroDlg::OnBnClickedEditPw)
+    ON_BN_CLICKED(IDC_BTN_ADDWEB, &CVeltroDlg::OnBnClickedAddWeb)
+    ON_BN_CLICKED(IDC_BTN_WEBMGR, &CVeltroDlg::OnBnClickedWebMgr)
+    ON_BN_CLICKED(IDC_BTN_STATMGR, &CVeltroDlg::OnBnClickedStatMgr)
+    ON_BN_CLICKED(IDC_BTN_ONLINECZ, &CVeltroDlg::OnBnClickedOnlineCz)
+    ON_BN_CLICKED(IDC_BTN_CZJL, &CVeltroDlg::OnBnClickedCzjl)
+    ON_BN_CLICKED(IDC_BTN_USER, &CVeltroDlg::OnBnClickedUser)
+    ON_BN_CLICKED(IDC_BTN_REGISTER, &CVeltroDlg::OnBnClickedRegister)
+    ON_BN_CLICKED(IDC_BTN_CHAT, &CVeltroDlg::OnBnClickedChat)
 END_MESSAGE_MAP()
 
 CVeltroDlg::CVeltroDlg(CWnd* pParent) : CDialogEx(IDD_VELTRO_DIALOG, pParent) {
@@ -53,12 +83,15 @@ CVeltroDlg::CVeltroDlg(CWnd* pParent) : CDialogEx(IDD_VELTRO_DIALOG, pParent) {
     g_pMainDlg = this;
     m_strAccount.Empty();
     m_pLoginDlg = new CLoginDlg(this);
+    m_pRegDlg = new CRegDlg(this);
     m_bLoggedIn = FALSE;
 }
 
 CVeltroDlg::~CVeltroDlg() {
     delete m_pLoginDlg;
     m_pLoginDlg = nullptr;
+    delete m_pRegDlg;
+    m_pRegDlg = nullptr;
     for (CYDButton*& pEntry : g_menuButtons) pEntry = nullptr;
     g_pMainDlg = nullptr;
 }
@@ -79,6 +112,7 @@ void CVeltroDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_BTN_LOGINLOGOUT, m_btnLoginLogout);
     DDX_Control(pDX, IDC_BTN_REGISTER, m_btnRegister);
     DDX_Control(pDX, IDC_BTN_CHAT, m_btnChat);
+    DDX_Control(pDX, IDC_PIC_LOADING, m_picLoading);
     DDX_Control(pDX, IDC_ST_ACCOUNT, m_stAccount);
     DDX_Control(pDX, IDC_ST_CHAT, m_stChatLabel);
 }
@@ -106,7 +140,20 @@ BOOL CVeltroDlg::OnInitDialog() {
     MoveWindow(x, y, kWidth, kHeight);
 
     LayOutControls();
+
+    m_browser.SetBeforeNavigateHook(OnPageLoading);
+    m_browser.SetDocumentCompleteHook(OnPageLoaded);
+    m_browser.Create(CWebBrowserDlg::IDD, this);
+    m_browser.MoveWindow(132, 64, 877, 661);
+    m_browser.ShowWindow(SW_SHOW);
+    m_browser.ModifyStyle(WS_BORDER, 0);
+
+    NavigatePage(L"home");
     PressHomeButton();
+
+    m_picLoading.MoveWindow(557, 366, 32, 32);
+    m_picLoading.Unload();
+    m_picLoading.ShowWindow(SW_HIDE);
     return TRUE;
 }
 
@@ -150,6 +197,46 @@ void CVeltroDlg::LayOutControls() {
 void CVeltroDlg::PressHomeButton() {
     m_btnHome.PostMessage(WM_LBUTTONDOWN, 0, 0);
     m_btnHome.PostMessage(WM_LBUTTONUP, 0, 0);
+}
+
+// The session goes along as it stands, also empty before the first login or stale after a
+// logout: the service decides what such a page shows.
+void CVeltroDlg::NavigatePage(LPCTSTR pszPage) {
+    m_browser.Navigate(PageUrl(pszPage, m_strSession));
+}
+
+void CVeltroDlg::OnBnClickedHome() {
+    NavigatePage(L"home");
+}
+void CVeltroDlg::OnBnClickedInfo() {
+    NavigatePage(L"info");
+}
+void CVeltroDlg::OnBnClickedEditPw() {
+    NavigatePage(L"editpw");
+}
+void CVeltroDlg::OnBnClickedAddWeb() {
+    NavigatePage(L"addweb");
+}
+void CVeltroDlg::OnBnClickedWebMgr() {
+    NavigatePage(L"webmgr");
+}
+void CVeltroDlg::OnBnClickedStatMgr() {
+    NavigatePage(L"statmgr");
+}
+void CVeltroDlg::OnBnClickedOnlineCz() {
+    NavigatePage(L"onlinecz");
+}
+void CVeltroDlg::OnBnClickedCzjl() {
+    NavigatePage(L"czjl");
+}
+void CVeltroDlg::OnBnClickedUser() {}
+
+void CVeltroDlg::OnBnClickedRegister() {
+    m_pRegDlg->DoModal();
+}
+
+void CVeltroDlg::OnBnClickedChat() {
+    m_browser.CallJs(L"ShowQQ");
 }
 
 void CVeltroDlg::SetSession(const CString& strSession) {
@@ -228,8 +315,10 @@ void CVeltroDlg::OnBnClickedLoginLogout() {
         m_stAccount.ShowWindow(SW_SHOW);
         m_btnRegister.ShowWindow(SW_HIDE);
         m_bLoggedIn = TRUE;
+        NavigatePage(L"home");
         PressHomeButton();
     } else {
+        m_browser.Navigate(PageUrl(L"ulogout", m_strSession));
         m_btnLoginLogout.SetBitmaps(IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN, IDB_LOGIN,
                                     IDB_LOGIN);
         m_stAccount.SetWindowText(L"");

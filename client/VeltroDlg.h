@@ -4,11 +4,14 @@
 
 #include <afxdialogex.h>
 
+#include "PictureEx.h"
 #include "TransparentStatic.h"
+#include "WebBrowserDlg.h"
 #include "YDButton.h"
 #include "resource.h"
 
 class CLoginDlg;
+class CRegDlg;
 
 class CVeltroDlg : public CDialogEx {
 public:
@@ -35,7 +38,10 @@ public:
     CYDButton m_btnLoginLogout;
     CYDButton m_btnRegister;
     CYDButton m_btnChat;
+    CPictureEx m_picLoading;
+    CWebBrowserDlg m_browser;
     CLoginDlg* m_pLoginDlg;
+    CRegDlg* m_pRegDlg;
     CTransparentStatic m_stAccount;
     CTransparentStatic m_stChatLabel;
     CString m_strSession;
@@ -58,11 +64,26 @@ protected:
     afx_msg void OnBnClickedMin();
     afx_msg void OnBnClickedClose();
     afx_msg void OnBnClickedLoginLogout();
+    afx_msg void OnBnClickedHome();
+    afx_msg void OnBnClickedInfo();
+    afx_msg void OnBnClickedEditPw();
+    afx_msg void OnBnClickedAddWeb();
+    afx_msg void OnBnClickedWebMgr();
+    afx_msg void OnBnClickedStatMgr();
+    afx_msg void OnBnClickedOnlineCz();
+    afx_msg void OnBnClickedCzjl();
+    afx_msg void OnBnClickedUser();
+    afx_msg void OnBnClickedRegister();
+    afx_msg void OnBnClickedChat();
     DECLARE_MESSAGE_MAP()
 
 private:
     void LayOutControls();
     void PressHomeButton();
+    void NavigatePage(LPCTSTR pszPage);
+
+    friend void OnPageLoading();
+    friend void OnPageLoaded();
 };
 
 // The one main window, set in its constructor: plain-function hooks reach it through this.
@@ -73,3 +94,7 @@ extern CYDButton* g_menuButtons[8];
 
 // Press hook of the menu buttons: the pressed entry becomes the current one.
 void SelectMenuButton(CYDButton* pButton);
+// Browser hooks of the main window: the loading picture stands in for the page until its
+// document has loaded.
+void OnPageLoading();
+void OnPageLoaded();

@@ -47,7 +47,7 @@ const char* const kLevelNames[] = {"DEBUG", "INFO", "WARNING", "ERROR", "ERROR_R
 // A day is set up once and then only read, so a record checks it and writes without
 // taking any lock but the named one. Days are never freed: a thread may still hold the
 // one it read when the next day replaces it, and the named lock of a day stays open too,
-// since a thread may be waiting on it at that moment.
+// since a thread may be waiting on it at that moment. Each day keeps the one before it.
 struct Day {
     CString path;
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -56,6 +56,7 @@ struct Day {
     long long end = 0;
     // Set, under the day's named lock, when the next day closes this day's file.
     std::atomic<bool> retired{false};
+    Day* previous = nullptr;
 
     bool Covers(long long now) const { return now >= start && now < end; }
 };
@@ -207,6 +208,7 @@ Day* CurrentDay(LogState& s, long long now) {
     if (sameDay && d->file != INVALID_HANDLE_VALUE && d->mutex != nullptr) return d;
 
     Day* next = new Day;
+    next->previous = d;
     next->path = path;
     next->start = LocalMidnight(today.wYear, today.wMonth, today.wDay);
     next->end = LocalMidnight(today.wYear, today.wMonth, today.wDay + 1);

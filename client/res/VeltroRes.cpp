@@ -1,4 +1,4 @@
-// The client's resources: its three window templates, pictures, icon, animation, string
+// The client's resources: its window templates, placeholder page, pictures, icon, animation, string
 // table, version and manifest.
 #include <windows.h>
 
@@ -37,6 +37,7 @@ RES_EMBEDDED(art_reg_background);
 RES_EMBEDDED(art_icon);
 RES_EMBEDDED(art_loading);
 RES_EMBEDDED(veltro_manifest);
+RES_EMBEDDED(html_webbrowser);
 
 namespace {
 
@@ -69,6 +70,11 @@ const ResDialogItem kVeltroItems[] = {
     // The account is shown as typed: an "&" in it is a letter, not a mnemonic prefix.
     {WC_STATICW, L"", IDC_ST_ACCOUNT, kChild | SS_LEFT | SS_NOPREFIX, 0, 453, 17, 66, 13},
     {WC_STATICW, L"在线咨询：", IDC_ST_CHAT, kChild | SS_LEFT, 0, 6, 450, 66, 13},
+    {WC_STATICW, L"", IDC_PIC_LOADING, kChild | SS_LEFT, 0, 371, 238, 21, 20},
+};
+
+const ResDialogItem kRegItems[] = {
+    {WC_BUTTONW, L"", IDC_BTN_REG_CLOSE, kPush, 0, 152, 9, 9, 6},
 };
 
 const ResDialogItem kLoginItems[] = {
@@ -90,6 +96,11 @@ const ResDialog kDialogs[] = {
      L"MS Shell Dlg", 8, 0, 0, 620, 388, RES_ITEMS(kVeltroItems)},
     {IDD_LOGIN_DIALOG, DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_SYSMENU, 0, L"", L"MS Shell Dlg", 8, 0, 0,
      182, 116, RES_ITEMS(kLoginItems)},
+    // The browser fills it; it has no controls of its own.
+    {IDD_WEBBROWSER_DIALOG, DS_SETFONT | DS_FIXEDSYS | WS_CHILD | WS_SYSMENU, 0, L"", L"MS Shell Dlg", 8, 0,
+     0, 316, 183, nullptr, 0},
+    {IDD_REG_DIALOG, DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_SYSMENU, 0, L"", L"MS Shell Dlg", 8, 0, 0, 216,
+     252, RES_ITEMS(kRegItems)},
 };
 
 const ResString kStrings[] = {
@@ -129,6 +140,7 @@ const ResBinary kBinaries[] = {
     {RT_BITMAP, IDB_REG_BACKGROUND, RES_BYTES(art_reg_background)},
     {RT_GROUP_ICON, IDR_MAINFRAME, RES_BYTES(art_icon)},
     {L"GIF", IDR_GIF_LOADING, RES_BYTES(art_loading)},
+    {RT_HTML, IDR_HTML_WEBBROWSER, RES_BYTES(html_webbrowser)},
     {RT_MANIFEST, 1, RES_BYTES(veltro_manifest)},
 };
 

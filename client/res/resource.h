@@ -23,6 +23,8 @@
 #define IDB_ONLINECZ 146
 #define IDB_USER 149
 #define IDB_WEBMGR 150
+#define IDD_WEBBROWSER_DIALOG 152
+#define IDR_HTML_WEBBROWSER 153
 #define IDR_GIF_LOADING 158
 #define IDD_LOGIN_DIALOG 159
 #define IDB_LOGIN_CANCEL 160
@@ -30,6 +32,7 @@
 #define IDB_LOGIN_BACKGROUND 162
 #define IDB_STATMGR_CURRENT 163
 #define IDB_STATMGR 164
+#define IDD_REG_DIALOG 165
 #define IDB_LOGIN 166
 #define IDB_LOGOUT 167
 #define IDB_REGISTER 168
@@ -66,6 +69,9 @@
 #define IDC_EDIT_PASSWORD 1025
 #define IDC_ST_PASSWORD_CAPTION 1026
 #define IDC_ST_TIP 1028
+
+// The registration dialog's control.
+#define IDC_BTN_REG_CLOSE 1002
 
 // The system menu's about item.
 #define IDM_ABOUTBOX 0x0010

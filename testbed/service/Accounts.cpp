@@ -89,3 +89,24 @@ bool Accounts::Login(const std::string& name, const std::string& digest, std::st
     Statement keep(m_db, "INSERT INTO sessions (id, name) VALUES (?1, ?2)");
     return keep.Bind(1, session).Bind(2, name).Step() == SQLITE_DONE;
 }
+
+bool Accounts::Register(const std::string& name, const std::string& digest, const std::string& enterprise) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    Statement add(m_db, "INSERT OR IGNORE INTO accounts (name, digest, enterprise) VALUES (?1, ?2, ?3)");
+    if (add.Bind(1, name).Bind(2, digest).Bind(3, enterprise).Step() != SQLITE_DONE) return false;
+    return sqlite3_changes(m_db) == 1;
+}
+
+bool Accounts::SessionAccount(const std::string& session, std::string& name) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    Statement find(m_db, "SELECT name FROM sessions WHERE id = ?1");
+    if (find.Bind(1, session).Step() != SQLITE_ROW) return false;
+    name = find.Text(0);
+    return true;
+}
+
+void Accounts::EndSession(const std::string& session) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    Statement end(m_db, "DELETE FROM sessions WHERE id = ?1");
+    end.Bind(1, session).Step();
+}

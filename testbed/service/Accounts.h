@@ -21,6 +21,12 @@ public:
     // True, with the enterprise's name and a new session, when name and digest match an account.
     bool Login(const std::string& name, const std::string& digest, std::string& enterprise,
                std::string& session);
+    // Creates an account; false when the name is taken or the database refuses.
+    bool Register(const std::string& name, const std::string& digest, const std::string& enterprise);
+    // The account a live session belongs to; false for an unknown or ended session.
+    bool SessionAccount(const std::string& session, std::string& name);
+    // Ends a session; later pages with it show the visitor as logged out.
+    void EndSession(const std::string& session);
 
 private:
     void Exec(const char* sql);

@@ -8,8 +8,8 @@
 // /_testbed/requests and appended to the --log file. /_testbed/package?mode=M chooses
 // how the package at /vlt/apps/veltro.exe is served next, so tests can make the
 // service misbehave in the ways a real network does. The login call and its accounts (an
-// SQLite database at --accounts, in memory without it) are in LoginRoutes.cpp. SIGTERM or
-// SIGINT end it cleanly.
+// SQLite database at --accounts, in memory without it) are in LoginRoutes.cpp, the pages the browser shows in
+// UserRoutes.cpp. SIGTERM or SIGINT end it cleanly.
 
 #include <httplib.h>
 
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "LoginRoutes.h"
+#include "UserRoutes.h"
 
 namespace {
 
@@ -358,6 +359,7 @@ int main(int argc, char** argv) {
     AddTestbedRoutes(svr, tb);
     AddTestRoutes(svr);
     AddLoginRoutes(svr, *accounts);
+    AddUserRoutes(svr, *accounts);
     svr.Get("/vlt/apps/veltro.exe",
             [&tb](const httplib::Request& req, httplib::Response& res) { ServePackage(tb, req, res); });
     svr.Get("/", [](const httplib::Request&, httplib::Response& res) {

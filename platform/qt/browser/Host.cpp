@@ -43,6 +43,10 @@ void BeforeApplication() {
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+    // A page composes its window through OpenGL. A window made as a plain raster surface before
+    // its page came loses the repaints of its other controls ("makeCurrent() called with
+    // non-opengl surface"), so every window of a program that shows pages is composed so.
+    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
     // The engine's sandbox refuses to start for root; for any other user it stays on.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
@@ -164,8 +168,13 @@ protected:
         for (QObject* o = watched; o; o = o->parent()) {
             QVariant h = o->property(kHwndProperty);
             if (!h.isValid()) continue;
-            for (HWND w = reinterpret_cast<HWND>(h.value<quintptr>()); w; w = GetParent(w))
+            // A disabled window takes its children's input, not that of the pop-ups it owns
+            // (GetParent of a pop-up is its owner): a modal dialog's page works while its
+            // owner is disabled.
+            for (HWND w = reinterpret_cast<HWND>(h.value<quintptr>()); w; w = GetParent(w)) {
                 if (!IsWindowEnabled(w)) return true;
+                if (!(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) break;
+            }
             return false;
         }
         return false;
@@ -307,7 +316,13 @@ void Host::Navigate(const QUrl& url, LPCTSTR original) {
     QPointer<Host> self(this);
     Deliver([&] { m_dialog->OnBeforeNavigate(disp, text.c_str()); });
     if (!self || !m_page) return;
-    m_ownPending.push_back(url);
+    // The engine drops a scheme's default port (":80" of http) from the URLs it reports, so the
+    // pending navigation is kept in that form too, or its own end would never match it.
+    QUrl pending = url;
+    if ((pending.scheme() == QLatin1String("http") && pending.port() == 80) ||
+        (pending.scheme() == QLatin1String("https") && pending.port() == 443))
+        pending.setPort(-1);
+    m_ownPending.push_back(pending);
     m_page->load(url);
 }
 

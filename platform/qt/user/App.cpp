@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -32,6 +33,30 @@ int g_quitCode = 0;
 int g_holdDepth = 0;
 std::vector<MSG>& g_held = *new std::vector<MSG>;
 
+// Work handed to the user-interface thread travels through Qt's own locks, which the thread
+// sanitizer cannot see (Qt is not built with it); in such a build the hand-over is told to it
+// for what it is, an ordering of the sender's writes before the receiver's reads and back.
+#if defined(__SANITIZE_THREAD__)
+#define STANDIN_TELL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define STANDIN_TELL_TSAN 1
+#endif
+#endif
+#ifdef STANDIN_TELL_TSAN
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+void HandOver(const void* p) {
+    __tsan_release(const_cast<void*>(p));
+}
+void TakeOver(const void* p) {
+    __tsan_acquire(const_cast<void*>(p));
+}
+#else
+void HandOver(const void*) {}
+void TakeOver(const void*) {}
+#endif
+
 struct PostedEvent : QEvent {
     static QEvent::Type type() {
         static int t = QEvent::registerEventType();
@@ -42,10 +67,37 @@ struct PostedEvent : QEvent {
     bool pointKnown;
 };
 
+// A call another thread waits for: run on the user-interface thread, then the caller is woken
+// through a lock of the C++ library, so the sanitizers see the caller's wait end after the call.
+struct CallState {
+    std::mutex lock;
+    std::condition_variable doneChanged;
+    bool done = false;
+};
+struct CallEvent : QEvent {
+    static QEvent::Type type() {
+        static int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    CallEvent(const std::function<void()>& f, CallState& s) : QEvent(type()), fn(f), state(s) {}
+    const std::function<void()>& fn;
+    CallState& state;
+};
+
 class Dispatcher : public QObject {
 public:
     bool event(QEvent* e) override {
+        if (e->type() == CallEvent::type()) {
+            TakeOver(e);
+            CallEvent* call = static_cast<CallEvent*>(e);
+            call->fn();
+            std::lock_guard<std::mutex> g(call->state.lock);
+            call->state.done = true;
+            call->state.doneChanged.notify_all();
+            return true;
+        }
         if (e->type() == PostedEvent::type()) {
+            TakeOver(e);
             MSG m = static_cast<PostedEvent*>(e)->msg;
             if (!static_cast<PostedEvent*>(e)->pointKnown) GetCursorPos(&m.pt);
             if (g_holdDepth > 0) {
@@ -112,16 +164,21 @@ void RunOnUi(const std::function<void()>& fn) {
     // The last-error code belongs to the calling thread: the call sees and sets the
     // caller's, and the user-interface thread keeps its own.
     DWORD error = GetLastError();
-    QMetaObject::invokeMethod(
-        g_dispatcher,
-        [&fn, &error] {
-            DWORD own = GetLastError();
-            SetLastError(error);
-            fn();
-            error = GetLastError();
-            SetLastError(own);
-        },
-        Qt::BlockingQueuedConnection);
+    std::function<void()> call = [&fn, &error] {
+        DWORD own = GetLastError();
+        SetLastError(error);
+        fn();
+        error = GetLastError();
+        SetLastError(own);
+    };
+    CallState state;
+    CallEvent* e = new CallEvent(call, state);
+    HandOver(e);
+    QCoreApplication::postEvent(g_dispatcher, e);
+    {
+        std::unique_lock<std::mutex> g(state.lock);
+        state.doneChanged.wait(g, [&] { return state.done; });
+    }
     SetLastError(error);
 }
 
@@ -142,7 +199,9 @@ void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     // cursor: from another thread the point is taken when the message is delivered.
     bool here = OnUiThread();
     if (here) GetCursorPos(&m.pt);
-    QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, here));
+    PostedEvent* e = new PostedEvent(m, here);
+    HandOver(e);
+    QCoreApplication::postEvent(g_dispatcher, e);
 }
 
 void AddStartHook(void (*hook)()) {
@@ -159,7 +218,11 @@ void HoldPostedMessages(bool hold) {
     // meanwhile was held too.
     std::vector<MSG> held;
     held.swap(g_held);
-    for (const MSG& m : held) QCoreApplication::postEvent(g_dispatcher, new PostedEvent(m, true));
+    for (const MSG& m : held) {
+        PostedEvent* e = new PostedEvent(m, true);
+        HandOver(e);
+        QCoreApplication::postEvent(g_dispatcher, e);
+    }
 }
 
 bool QuitPending() {

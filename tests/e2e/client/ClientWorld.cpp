@@ -177,8 +177,29 @@ void ClientWorld::AddAccount(const std::string& name, const std::string& digest)
         throw std::runtime_error("account " + name + " refused: " + out);
 }
 
-std::vector<std::string> ClientWorld::Requests() const {
-    return Lines(ReadFile(m_dir + "/requests.log"));
+std::vector<std::string> ClientWorld::AllRequests() const {
+    std::vector<std::string> lines = Lines(ReadFile(m_dir + "/requests.log"));
+    lines.erase(std::remove(lines.begin(), lines.end(), "GET /favicon.ico"), lines.end());
+    return lines;
+}
+
+std::vector<std::string> ClientWorld::Requests(const std::string& prefix) const {
+    std::vector<std::string> all = AllRequests(), since;
+    for (size_t i = std::min(m_requestMark, all.size()); i < all.size(); ++i)
+        if (all[i].compare(0, prefix.size(), prefix) == 0) since.push_back(all[i]);
+    return since;
+}
+
+void ClientWorld::MarkRequests() {
+    m_requestMark = AllRequests().size();
+}
+
+void ClientWorld::SetPageMode(const std::string& mode, int delayMs) {
+    std::string out;
+    if (Run({"curl", "-sf",
+             "http://127.0.0.1:80/_testbed/pages?mode=" + mode + "&delay=" + std::to_string(delayMs)},
+            &out) != 0)
+        throw std::runtime_error("page mode " + mode + " refused: " + out);
 }
 
 pid_t ClientWorld::StartVeltro() {

@@ -44,8 +44,13 @@ public:
     void StopService();
     void SetLoginMode(const std::string& mode);
     void AddAccount(const std::string& name, const std::string& digest);
-    // "GET <target>" lines the service recorded, in order.
-    std::vector<std::string> Requests() const;
+    // "GET <target>" lines the service recorded since the last MarkRequests, in order, those
+    // starting with `prefix` only; the browser's own icon requests are left out.
+    std::vector<std::string> Requests(const std::string& prefix = "") const;
+    std::vector<std::string> AllRequests() const;
+    void MarkRequests();
+    // How the service's pages behave from now on (see UserRoutes.h).
+    void SetPageMode(const std::string& mode, int delayMs = 3000);
 
     pid_t StartVeltro();
     // Waits for veltro.exe's end; false when it still runs after the limit.
@@ -102,6 +107,7 @@ private:
     std::vector<pid_t> m_started;
     pid_t m_service = -1;
     pid_t m_veltro = -1;
+    size_t m_requestMark = 0;
     bool m_veltroEnded = false;
     mutable Shot m_background;
 };

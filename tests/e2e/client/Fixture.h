@@ -15,6 +15,8 @@ namespace e2e {
 
 constexpr int kMainWidth = 1013, kMainHeight = 756;
 constexpr int kLoginWidth = 274, kLoginHeight = 188;
+constexpr int kRegWidth = 255, kRegHeight = 355;
+constexpr int kLoadingPicture = 1018;
 constexpr char kDemoDigest[] = "E10ADC3949BA59ABBE56E057F20F883E";  // of "123456"
 
 // Centres of controls, relative to their window.
@@ -22,7 +24,7 @@ struct Spot {
     int x, y;
 };
 constexpr Spot kLoginLogout{831, 34}, kRegister{901, 34}, kClose{991, 34}, kUserPicture{662, 35},
-    kBackground{600, 400};
+    kBackground{60, 600};
 constexpr Spot kAccountField{157, 61}, kPasswordField{157, 93}, kLoginButton{86, 131},
     kCancelButton{191, 131}, kLoginClose{248, 18};
 
@@ -43,13 +45,28 @@ protected:
         world = std::make_unique<ClientWorld>(TestName());
     }
 
-    // The service, then veltro.exe until its main window shows.
+    // The service, then veltro.exe until its main window shows the first page (with the
+    // service) or has given up on it; later requests are what the test itself causes.
     void StartClient(bool service = true) {
         if (service) world->StartService();
         world->StartVeltro();
         ASSERT_TRUE(world->WaitWindowOfSize(kMainWidth, kMainHeight, mainWindow)) << world->Diagnosis();
         main = world->Geometry(mainWindow);
+        if (service)
+            ASSERT_TRUE(WaitUntil([&] { return !world->AllRequests().empty(); }, 20s)) << world->Diagnosis();
+        ASSERT_TRUE(WaitPageShown()) << world->Diagnosis();
         std::this_thread::sleep_for(500ms);  // its first paint
+        world->MarkRequests();
+    }
+    // The loading picture has gone and the browser shows again.
+    bool WaitPageShown(std::chrono::milliseconds limit = 20s) {
+        return WaitUntil([&] { return !VisibleOf(kLoadingPicture) && BrowserVisible(); }, limit);
+    }
+    bool BrowserVisible() {
+        auto windows = Windows();
+        for (const auto& w : windows)
+            if (w.className == "#32770" && w.parent != 0 && w.visible) return true;
+        return false;
     }
     void ClickMain(Spot s) { world->Click(main.x + s.x, main.y + s.y); }
     void ClickLogin(Spot s) { world->Click(login.x + s.x, login.y + s.y); }

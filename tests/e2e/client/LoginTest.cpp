@@ -137,7 +137,7 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
         }
         if (row.request) {
             size_t sent = size_t(i + 1);
-            EXPECT_TRUE(WaitUntil([&] { return world->Requests().size() == sent; }, 10s))
+            EXPECT_TRUE(WaitUntil([&] { return world->Requests("GET /vlt/do/").size() == sent; }, 10s))
                 << "press " << i + 1 << world->Diagnosis();
         }
     }
@@ -150,7 +150,7 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
     }
 
     std::vector<std::string> expected(row.request ? size_t(row.presses) : 0, row.request ? row.request : "");
-    EXPECT_EQ(world->Requests(), expected);
+    EXPECT_EQ(world->Requests("GET /vlt/do/"), expected);
     if (row.savedAccount) {
         EXPECT_EQ(world->Config(), UserInfo(row.savedAccount, row.savedDigest));
         // The digest is as good as the password: a new file is its owner's alone, an existing
@@ -235,7 +235,7 @@ TEST_F(ClientTest, LoggedInLookAndBackLeaveNoTrace) {
     LabelScan gone = ScanAccountLabel(*world, out, main);
     EXPECT_EQ(gone.letters + gone.other, 0) << "the account label left a trace";
     EXPECT_FALSE(LoginShown()) << "logout opened the login dialog";
-    EXPECT_EQ(world->Requests(), std::vector<std::string>{kDemoLogin});
+    EXPECT_EQ(world->Requests("GET /vlt/do/"), std::vector<std::string>{kDemoLogin});
 }
 
 TEST_F(ClientTest, TheWaitingTipShowsWhileTheServiceStalls) {

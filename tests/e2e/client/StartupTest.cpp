@@ -67,11 +67,12 @@ TEST_F(ClientTest, TheMainWindowOpensCentredAndPaintedWithItsBackground) {
     EXPECT_EQ(main.y, (screen.height - kMainHeight) / 2);
 
     auto shot = world->Screenshot("main_logged_out");
-    // Title band, menu column, content area and bottom band, away from every control.
-    for (Spot p :
-         {Spot{400, 8}, Spot{60, 600}, Spot{1000, 40}, Spot{500, 300}, Spot{900, 700}, Spot{600, 745}})
+    // Title band, menu column, the strip beside the browser and bottom band, away from every
+    // control; the content area holds the first page.
+    for (Spot p : {Spot{400, 8}, Spot{60, 600}, Spot{1000, 40}, Spot{1011, 300}, Spot{600, 745}})
         EXPECT_EQ(shot.At(main.x + p.x, main.y + p.y), world->BackgroundAt(p.x, p.y)) << p.x << "," << p.y;
-    EXPECT_TRUE(world->Requests().empty()) << "the first page comes with the browser";
+    // The first page is home, before any login: with an empty session.
+    for (const std::string& request : world->AllRequests()) EXPECT_EQ(request, "GET /vlt/user/?do1=home&s=");
 }
 
 }  // namespace

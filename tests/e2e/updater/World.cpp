@@ -29,7 +29,8 @@ namespace e2e {
 namespace {
 
 std::mutex g_childrenLock;
-std::set<pid_t> g_children;
+// Never destroyed: the reaper thread still reads it while the program's static objects go away.
+std::set<pid_t>& g_children = *new std::set<pid_t>;
 
 void Track(pid_t pid) {
     std::lock_guard<std::mutex> hold(g_childrenLock);

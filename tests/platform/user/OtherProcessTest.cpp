@@ -246,7 +246,9 @@ TEST(Spy, ListsTheDialogsControlsWithTextsAndStates) {
         EXPECT_EQ(w[i].id, kControls[i - 1].id);
         EXPECT_TRUE(w[i].visible && w[i].enabled) << w[i].id;
     }
-    const support::SpyWindow* push = Control(w, IDC_PUSH);
+    // A copy: w is read afresh below, and the push's place is needed after that.
+    const support::SpyWindow pushAtStart = *Control(w, IDC_PUSH);
+    const support::SpyWindow* push = &pushAtStart;
     EXPECT_EQ(push->text, "Push");
     EXPECT_EQ(push->className, "Button");
     EXPECT_EQ(Control(w, IDC_LABEL)->text, "Transparent label text");
