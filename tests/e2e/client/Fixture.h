@@ -25,6 +25,7 @@ struct Spot {
 };
 constexpr Spot kLoginLogout{831, 34}, kRegister{901, 34}, kClose{991, 34}, kUserPicture{662, 35},
     kBackground{60, 600};
+constexpr int kLoginAccountEdit = 1024;
 constexpr Spot kAccountField{157, 61}, kPasswordField{157, 93}, kLoginButton{86, 131},
     kCancelButton{191, 131}, kLoginClose{248, 18};
 
@@ -79,11 +80,18 @@ protected:
     }
     bool LoginShown() { return world->WindowOfSizeShown(kLoginWidth, kLoginHeight); }
     // Replaces a field's text with what a user types.
+    // Typed text that is not a single key (Chinese characters) goes through keyboard remapping,
+    // which a loaded X server can drop a character of; the account field's text can be read back,
+    // so it is typed again until it holds what the user meant. The password field cannot be read.
     void TypeInto(Spot field, const std::string& text) {
-        ClickLogin(field);
-        world->Key("ctrl+a");
-        world->Key("BackSpace");
-        if (!text.empty()) world->Type(text);
+        const bool readable = field.x == kAccountField.x && field.y == kAccountField.y;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ClickLogin(field);
+            world->Key("ctrl+a");
+            world->Key("BackSpace");
+            if (!text.empty()) world->Type(text);
+            if (!readable || TextOf(kLoginAccountEdit) == text) return;
+        }
     }
 
     // The program's windows as another process reads them.
