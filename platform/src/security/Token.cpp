@@ -54,6 +54,22 @@ bool ReadIdentity(pid_t pid, TokenObject& t) {
     return haveUid && haveGid;
 }
 
+// The kernel sets a new program's environment up only at the end of its exec: until then the
+// process already shows the program's name and image but an empty environment, with its end
+// address (field 51 of stat) still 0. A kernel without that field has nothing to wait for.
+bool EnvironmentSetUp(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return true;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int n = 3; fields >> field; ++n)
+        if (n == 51) return field != "0";
+    return true;
+}
+
 void AddSessionEntry(TokenObject& t, const std::string& entry) {
     size_t eq = entry.find('=');
     if (eq == std::string::npos) return;
@@ -97,7 +113,18 @@ BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHa
             return FALSE;
         }
         // The kernel lets only the owner or root read a process's environment.
-        std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+        const std::string environ = "/proc/" + std::to_string(pid) + "/environ";
+        if (!std::ifstream(environ)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        // On the platform a process that can be found has its token; here one found at the very
+        // start of its program may still be inside its exec. Opened only then, the file shows the
+        // program's own environment, not the empty one of the exec's middle.
+        for (int waited = 0; waited < 2000 && !EnvironmentSetUp(pid) && !ProcessHandleEnded(ProcessHandle);
+             waited += 2)
+            usleep(2000);
+        std::ifstream in(environ, std::ios::binary);
         if (!in) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
