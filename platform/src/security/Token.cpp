@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -54,20 +57,31 @@ bool ReadIdentity(pid_t pid, TokenObject& t) {
     return haveUid && haveGid;
 }
 
-// The kernel sets a new program's environment up only at the end of its exec: until then the
-// process already shows the program's name and image but an empty environment, with its end
-// address (field 51 of stat) still 0. A kernel without that field has nothing to wait for.
-bool EnvironmentSetUp(pid_t pid) {
+// Whether the process has its environment laid out (the 51st field of its stat line, the
+// block's end, is set), or never will: it has ended, or its stat line is not there to read.
+bool EnvironmentSettled(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return true;
-    std::istringstream fields(stat.substr(close + 1));
+    std::string line;
+    if (!std::getline(in, line)) return true;
+    size_t name = line.rfind(')');
+    if (name == std::string::npos) return true;
+    std::istringstream fields(line.substr(name + 1));
     std::string field;
-    for (int n = 3; fields >> field; ++n)
-        if (n == 51) return field != "0";
+    for (int n = 3; fields >> field; ++n) {
+        if (n == 3 && (field == "Z" || field == "X")) return true;
+        if (n == 51) return std::strtoul(field.c_str(), nullptr, 10) != 0;
+    }
     return true;
+}
+
+// A program that has just been started already carries its new name while the kernel still
+// clears the memory it took over from its parent (long for a large parent) and has not yet
+// laid out the new environment: read then, it would be empty. On the platform the token
+// is whole from the start, so the read waits for the environment, a little while at most.
+void WaitForEnvironment(pid_t pid) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!EnvironmentSettled(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void AddSessionEntry(TokenObject& t, const std::string& entry) {
@@ -112,19 +126,9 @@ BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHa
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
+        WaitForEnvironment(pid);
         // The kernel lets only the owner or root read a process's environment.
-        const std::string environ = "/proc/" + std::to_string(pid) + "/environ";
-        if (!std::ifstream(environ)) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-        // On the platform a process that can be found has its token; here one found at the very
-        // start of its program may still be inside its exec. Opened only then, the file shows the
-        // program's own environment, not the empty one of the exec's middle.
-        for (int waited = 0; waited < 2000 && !EnvironmentSetUp(pid) && !ProcessHandleEnded(ProcessHandle);
-             waited += 2)
-            usleep(2000);
-        std::ifstream in(environ, std::ios::binary);
+        std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
         if (!in) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
