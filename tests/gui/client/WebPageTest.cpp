@@ -1,11 +1,17 @@
-// The client's browser page in this process: the script caller's failures and their texts, and
-// a call with arguments in their order. Pages come as data: addresses, so no server is needed.
+// The client's browser page in this process, called on the user-interface thread as the program
+// calls it: the script caller's failures and their texts, and a call with arguments in their
+// order. Pages come as data: addresses, so no server is needed.
 #include <gtest/gtest.h>
 
-#include "Driver.h"
-#include "VeltroDlg.h"
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "RegDlg.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 const wchar_t kPrefix[] = L"JSCall Error:\n";
 
@@ -20,7 +26,49 @@ CString SystemText(HRESULT hr) {
     return s;
 }
 
-TEST(WebPage, FailsWithItsTextsBeforeAnyDocument) {
+// Runs the program's events until `ready` holds or the time is up.
+bool PumpUntil(const std::function<bool()>& ready, int ms = 20000) {
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    MSG msg;
+    while (!ready()) {
+        if (Clock::now() >= end) return false;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The registration dialog's page, modeless, its own first page (the service, absent here)
+// loaded and done with.
+class WebPage : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dlg.Create(IDD_REG_DIALOG));
+        dlg.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return !Url().IsEmpty(); })) << "the first page never completed";
+    }
+    void TearDown() override {
+        if (dlg.GetSafeHwnd()) dlg.DestroyWindow();
+    }
+    CString Url() {
+        CString url;
+        dlg.m_browser.GetCurrentUrl(url);
+        return url;
+    }
+    // Navigates to a page with the script and waits for its document.
+    void Show(const CString& script) {
+        CString url = L"data:text/html;charset=utf-8,<script>" + script + L"</script><p>page</p>";
+        dlg.m_browser.Navigate(url);
+        ASSERT_TRUE(PumpUntil([&] { return Url().Left(5) == L"data:" && Url() != shown; })) << "no document";
+        shown = Url();
+    }
+
+    CRegDlg dlg{nullptr};
+    CWebPage& page = dlg.m_browser.m_page;
+    CString shown;
+};
+
+TEST(WebPageAlone, FailsWithItsTextsBeforeAnyDocument) {
     CWebPage page;
     CComPtr<IDispatch> script;
     EXPECT_FALSE(page.GetScript(script));
@@ -31,40 +79,26 @@ TEST(WebPage, FailsWithItsTextsBeforeAnyDocument) {
     EXPECT_EQ(page.m_strError, CString(kPrefix) + L"NULL pointer");
 }
 
-TEST(WebPage, CallsThePagesFunctionsAndKeepsTheirFailures) {
-    CVeltroDlg dlg;
-    RunWithScript(dlg, [](CDialog& d) {
-        auto& main = static_cast<CVeltroDlg&>(d);
-        CWebPage& page = main.m_browser.m_page;
-        main.m_browser.Navigate(
-            L"data:text/html;charset=utf-8,<script>function join(a,b,c){return a+'|'+b+'|'+c}"
-            L"function fails(){throw new Error('no')}</script><p>page</p>");
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                CComVariant probe;
-                return page.CallScript(L"join", {L"1", L"2", L"3"}, &probe);
-            },
-            20000));
+TEST_F(WebPage, CallsThePagesFunctionsAndKeepsTheirFailures) {
+    Show(L"function join(a,b,c){return a+'|'+b+'|'+c} function fails(){throw new Error('no')}");
+    CComVariant result;
+    EXPECT_TRUE(page.CallScript(L"join", {L"first", L"中间", L"last"}, &result));
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_STREQ(result.bstrVal, L"first|中间|last");
 
-        CComVariant result;
-        EXPECT_TRUE(page.CallScript(L"join", {L"first", L"中间", L"last"}, &result));
-        ASSERT_EQ(result.vt, VT_BSTR);
-        EXPECT_STREQ(result.bstrVal, L"first|中间|last");
+    dlg.m_browser.CallJs(L"ShowQQ");  // the page has none: nothing but the text changes
+    CComPtr<IDispatch> script;
+    ASSERT_TRUE(page.GetScript(script));
+    CComBSTR name(L"ShowQQ");
+    DISPID id = 0;
+    HRESULT unknown = script->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &id);
+    ASSERT_TRUE(FAILED(unknown));
+    EXPECT_EQ(page.m_strError, CString(kPrefix) + SystemText(unknown));
 
-        main.m_browser.CallJs(L"ShowQQ");  // the page has none: nothing but the text changes
-        CComPtr<IDispatch> script;
-        ASSERT_TRUE(page.GetScript(script));
-        CComBSTR name(L"ShowQQ");
-        DISPID id = 0;
-        HRESULT unknown = script->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &id);
-        ASSERT_TRUE(FAILED(unknown));
-        EXPECT_EQ(page.m_strError, CString(kPrefix) + SystemText(unknown));
-
-        EXPECT_FALSE(page.CallScript(L"fails"));
-        EXPECT_EQ(page.m_strError.Left(int(wcslen(kPrefix))), CString(kPrefix));
-        EXPECT_NE(page.m_strError, CString(kPrefix) + SystemText(unknown)) << "the throw is its own failure";
-        EXPECT_EQ(::GetWindowLongW(main.m_browser.m_hWnd, GWL_STYLE) & WS_BORDER, 0);
-    });
+    EXPECT_FALSE(page.CallScript(L"fails"));
+    EXPECT_EQ(page.m_strError.Left(int(wcslen(kPrefix))), CString(kPrefix));
+    EXPECT_NE(page.m_strError, CString(kPrefix) + SystemText(unknown)) << "the throw is its own failure";
+    EXPECT_EQ(::GetWindowLongW(dlg.m_browser.m_hWnd, GWL_STYLE) & WS_BORDER, 0);
 }
 
 }  // namespace
