@@ -93,8 +93,11 @@ protected:
 TEST_F(Pages, StartAtHomeWithAnEmptySessionMarkedCurrent) {
     StartClient();
     auto shot = world->Screenshot("start_home");
+    // Home twice, from the window's start and from the posted click on its entry; the first
+    // navigation may be replaced before its request has left.
     std::vector<std::string> pages = world->AllRequests();
     ASSERT_FALSE(pages.empty());
+    EXPECT_LE(pages.size(), 2u);
     for (const std::string& r : pages) EXPECT_EQ(r, PageRequest("home", ""));
     EXPECT_EQ(EntryLook(shot, "home"), kCurrentEntry);
     for (const MenuEntry& e : kMenu)
