@@ -489,3 +489,16 @@ HRESULT Host::RunScript(const QString& source, QVariant* result) {
 }
 
 }  // namespace standin::browser
+
+// The web engine (libQt6WebEngineCore, not built with the sanitizers) frees objects of its own
+// with sizes its own allocator's types give, which the address sanitizer's sized-delete check
+// takes for a type mismatch inside the engine. So a program that shows pages (and so has this
+// file in it) starts with that one check off; every other check stays on, and settings given
+// at the start (ASAN_OPTIONS) still override this default.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+#endif
