@@ -247,7 +247,12 @@ void CTovikDlg::OnClose() {
         return;
     }
     if (answer != IDOK) return;
-    if (m_nTotalBytes != m_nReceivedBytes) DeleteFileW(m_strPackagePath);
+    bool partial;
+    {
+        std::lock_guard<std::mutex> counts(m_bytesLock);
+        partial = m_nTotalBytes != m_nReceivedBytes;
+    }
+    if (partial) DeleteFileW(m_strPackagePath);
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
     TovikUi::Close();
     PostQuitMessage(0);
@@ -369,6 +374,7 @@ void CTovikDlg::DownloadProgress(DWORD total, DWORD received) {
     if (total != 0)
         percent = static_cast<int>(static_cast<double>(received) * 100.0 / static_cast<double>(total));
     TovikUi::SetProgress(percent);
+    std::lock_guard<std::mutex> counts(m_bytesLock);
     m_nTotalBytes = total;
     m_nReceivedBytes = received;
 }
@@ -377,7 +383,11 @@ void CTovikDlg::DownloadFinished(bool ended) {
     TovikUi::HideProgress();
     // A download that ended without its completion call never counts as complete, whatever
     // an earlier download left in the byte counts.
-    bool complete = ended && m_nTotalBytes == m_nReceivedBytes && m_nReceivedBytes != 0;
+    bool complete;
+    {
+        std::lock_guard<std::mutex> counts(m_bytesLock);
+        complete = ended && m_nTotalBytes == m_nReceivedBytes && m_nReceivedBytes != 0;
+    }
     // The window's click must not start a download before the package has been checked and
     // handed to the installation; the silent road has no click and may download again itself.
     if (m_manifest.interactive == 0) m_bDownloading = false;
@@ -529,7 +539,7 @@ void CTovikDlg::StartInstall() {
 void CTovikDlg::StartInstallerThread() {
     ++m_nInstallRun;
     // Started suspended so that the run is known as current before it can report.
-    CWinThread* thread = TovikUi::StartInstallerThread(m_pInstaller);
+    CWinThread* thread = TovikUi::StartInstallerThread(*m_pInstaller);
     if (thread == nullptr) {
         if (m_manifest.interactive != 0) {
             m_nInstallResult = 0;
