@@ -124,6 +124,13 @@ void EnsureApp() {
             }
             // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+            // A pop-up is a Qt window whose parent is its owner's widget, and it gets its X window
+            // at once (other processes see it from its creation). Qt then makes every child of
+            // the owner an X window of its own as well, and the X server hands a click to the
+            // topmost of those: a static over a button would swallow the press that reaches the
+            // button on the platform (a static without SS_NOTIFY is HTTRANSPARENT). Controls stay
+            // drawn and hit-tested by the stand-in's own top-level window.
+            QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
             for (void (*hook)() : StartHooks()) hook();
             g_app = new QApplication(g_argc, g_argv);
             g_app->setQuitOnLastWindowClosed(false);

@@ -23,16 +23,7 @@ namespace e2e {
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
+using support::Lines;
 
 // A binary PPM (P6) as ImageMagick writes it.
 bool ParsePpm(const std::string& data, ClientWorld::Shot& shot) {
@@ -101,47 +92,16 @@ std::vector<std::string> ClientWorld::Environment() const {
 }
 
 pid_t ClientWorld::Spawn(const std::vector<std::string>& argv, const std::string& output) {
-    std::vector<std::string> env = Environment();
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-            close(out);
-        }
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        execvpe(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-    if (pid < 0) throw std::runtime_error("fork failed");
-    return pid;
+    return support::StartProgram(argv, Environment(), output);
 }
 
 int ClientWorld::Run(const std::vector<std::string>& argv, std::string* output) {
     std::string out = m_dir + "/run.out";
     fs::remove(out);
-    pid_t pid = Spawn(argv, out);
     // No helper may hold a test up for good: after 30 s it is ended and counts as failed.
-    int status = 0;
-    auto end = Clock::now() + 30s;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() >= end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
+    int status = support::WaitOrKill(Spawn(argv, out), 30s);
     if (output) *output = ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status;
 }
 
 void ClientWorld::StartService() {
@@ -247,18 +207,7 @@ std::vector<std::string> ClientWorld::VeltroWindows() {
 Box ClientWorld::Geometry(const std::string& window) {
     std::string out;
     Run({"xdotool", "getwindowgeometry", "--shell", window}, &out);
-    Box box;
-    for (const auto& line : Lines(out)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = line.substr(0, eq);
-        int value = std::atoi(line.c_str() + eq + 1);
-        if (key == "X") box.x = value;
-        if (key == "Y") box.y = value;
-        if (key == "WIDTH") box.width = value;
-        if (key == "HEIGHT") box.height = value;
-    }
-    return box;
+    return support::ParseGeometry(out);
 }
 
 bool ClientWorld::WindowOfSizeShown(int width, int height) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Programs.h"
 #include "Support.h"
 
 namespace e2e {
@@ -28,9 +29,7 @@ inline bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseco
     return support::PollUntil(ready, limit, step);
 }
 
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Box = support::WindowBox;
 
 class ClientWorld {
 public:

@@ -231,17 +231,19 @@ struct ChatCase {
     const char* mode;  // how the page behaves
     bool asks;         // the chat panel's request reaches the service
     bool panel;        // the panel opens
+    bool loggedIn;     // the demo account logs in first
 };
 
 void PrintTo(const ChatCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class Chat : public ClientFixture<testing::TestWithParam<ChatCase>> {};
+class Chat : public Pages, public testing::WithParamInterface<ChatCase> {};
 
 TEST_P(Chat, TheChatButtonCallsThePagesScriptWithoutADialog) {
     const ChatCase& row = GetParam();
     StartClient();
+    if (row.loggedIn) LogIn();
     world->SetPageMode(row.mode);
     // The page comes again in the chosen manner.
     world->Click(main.x + 67, main.y + 113 + 22);
@@ -261,11 +263,12 @@ TEST_P(Chat, TheChatButtonCallsThePagesScriptWithoutADialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Chat,
-                         testing::Values(ChatCase{"Normal", "normal", true, true},
-                                         ChatCase{"NoScript", "noqq", false, false},
-                                         ChatCase{"PageAlerts", "alert", true, true},
-                                         ChatCase{"ScriptError", "scripterror", false, false},
-                                         ChatCase{"PageWithAFrame", "frame", true, true}),
+                         testing::Values(ChatCase{"Normal", "normal", true, true, false},
+                                         ChatCase{"NoScript", "noqq", false, false, false},
+                                         ChatCase{"PageAlerts", "alert", true, true, false},
+                                         ChatCase{"ScriptError", "scripterror", false, false, false},
+                                         ChatCase{"PageWithAFrame", "frame", true, true, false},
+                                         ChatCase{"AfterLogin", "normal", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Registration : public Pages {

@@ -44,16 +44,7 @@ std::string SourceDir() {
     return TEST_SOURCE_DIR;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
+using support::Lines;
 
 std::string Trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -141,47 +132,9 @@ std::map<std::string, std::string> World::Environment() const {
 
 pid_t World::Spawn(const std::vector<std::string>& argv, const std::string& output, bool track,
                    bool closedStderr) {
-    std::vector<std::string> envStrings;
-    auto env = Environment();
-    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-    // The program is searched on the world's PATH (execvpe would search the test's own).
-    std::string program = argv[0];
-    if (program.find('/') == std::string::npos) {
-        std::istringstream folders(env["PATH"]);
-        std::string folder;
-        while (std::getline(folders, folder, ':')) {
-            if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) {
-                program = folder + "/" + program;
-                break;
-            }
-        }
-    }
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-            close(out);
-        }
-        int gone[2];
-        if (closedStderr && pipe(gone) == 0) {
-            close(gone[0]);
-            dup2(gone[1], 2);
-            close(gone[1]);
-        }
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        execve(program.c_str(), args.data(), envp.data());
-        _exit(127);
-    }
-    if (pid < 0) throw std::runtime_error("fork failed");
+    std::vector<std::string> env;
+    for (const auto& [k, v] : Environment()) env.push_back(k + "=" + v);
+    pid_t pid = support::StartProgram(argv, env, output, closedStderr);
     Track(pid);
     if (track) m_started.push_back(pid);
     return pid;
@@ -191,21 +144,11 @@ int World::Run(const std::vector<std::string>& argv, std::string* output) {
     // Beside the world, not in it: "scenario build" makes the world afresh.
     std::string out = m_dir + ".run.out";
     fs::remove(out);
-    pid_t pid = Spawn(argv, out, false);
     // No helper command may hold a test up for good (an X client whose server stopped
     // answering would): after 30 s it is ended and counts as failed.
-    int status = 0;
-    auto end = Clock::now() + 30s;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() >= end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
+    int status = support::WaitOrKill(Spawn(argv, out, false), 30s);
     if (output) *output = ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status;
 }
 
 void World::Build(const std::vector<std::string>& options) {
@@ -455,18 +398,7 @@ bool World::WaitWindow(const std::string& title, bool shown, std::chrono::millis
 World::Box World::Geometry(const std::string& window) {
     std::string out;
     Run({"xdotool", "getwindowgeometry", "--shell", window}, &out);
-    Box box;
-    for (const auto& line : Lines(out)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = line.substr(0, eq);
-        int value = std::atoi(line.c_str() + eq + 1);
-        if (key == "X") box.x = value;
-        if (key == "Y") box.y = value;
-        if (key == "WIDTH") box.width = value;
-        if (key == "HEIGHT") box.height = value;
-    }
-    return box;
+    return support::ParseGeometry(out);
 }
 
 void World::ClickDialogUnits(const std::string& window, int x, int y) {

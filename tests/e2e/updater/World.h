@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Programs.h"
 #include "Spy.h"
 #include "Support.h"
 
@@ -95,9 +96,7 @@ public:
     std::vector<std::string> VisibleWindows(const std::string& title);
     bool WindowShown(const std::string& title) { return !VisibleWindows(title).empty(); }
     bool WaitWindow(const std::string& title, bool shown, std::chrono::milliseconds limit);
-    struct Box {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+    using Box = support::WindowBox;
     Box Geometry(const std::string& window);
     // Clicks at a point given in dialog units of the updater's window (base units 6 x 13).
     void ClickDialogUnits(const std::string& window, int x, int y);

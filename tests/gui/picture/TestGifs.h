@@ -30,5 +30,5 @@ QByteArray OneFrameGif();
 QByteArray OneImageAndTextGif();
 
 // ImageMagick's -coalesce of the file, each frame flattened over `background`; the files
-// are kept in the test's build folder under `name`.
+// are kept in the test's build folder, in a folder of the running test's own, under `name`.
 std::vector<QImage> Coalesce(const QByteArray& gif, const std::string& name, QRgb background);
