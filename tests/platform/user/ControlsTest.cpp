@@ -172,7 +172,7 @@ TEST(ControlsDialog, RealInputReachesTheHandlers) {
         EXPECT_TRUE(WaitFor([] { return Log().Has("about"); })) << "the system menu item did not arrive";
         EXPECT_EQ(WindowRectOf(d.m_hWnd).left, moved.left);
 
-        HWND dialog = d.m_hWnd;  // the dialog clears m_hWnd as it ends
+        HWND dialog = ScriptDialog();
         Xdo("key Escape");
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
     });
@@ -191,7 +191,7 @@ TEST(ControlsDialog, EscStillEndsTheDialogAfterTheFocusedButtonIsDisabled) {
         EXPECT_TRUE(WaitFor([] { return Log().Has("push clicked"); }));
         ::EnableWindow(Item(d, IDC_PUSH), FALSE);
         Sleep(200);
-        HWND dialog = d.m_hWnd;  // the dialog clears m_hWnd as it ends
+        HWND dialog = ScriptDialog();
         Xdo("key Escape");
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }))
             << "Esc did not reach the dialog";

@@ -45,7 +45,7 @@ TEST(DialogKeys, EnterEndsWithIdOk) {
             ::GetWindowText(edit, buf, 32);
             return std::wstring(buf) == L"singlexy";
         })) << "typing reaches the edit";
-        HWND dialog = d.m_hWnd;  // the dialog clears m_hWnd as it ends
+        HWND dialog = ScriptDialog();
         Xdo("key Return");
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
     });

@@ -10,11 +10,20 @@
 
 CWinApp theTestApp;
 
+namespace {
+thread_local HWND t_scriptDialog = nullptr;
+}
+
+HWND ScriptDialog() {
+    return t_scriptDialog;
+}
+
 INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script) {
     std::thread worker([&] {
         HWND hwnd = nullptr;
         bool shown = WaitFor([&] { return (hwnd = ShownWindowOf(dlg)) != nullptr; }, 10000);
         EXPECT_TRUE(shown) << "the dialog never showed";
+        t_scriptDialog = hwnd;
         if (shown) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first paint
             script(dlg);

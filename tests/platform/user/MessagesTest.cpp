@@ -120,7 +120,7 @@ TEST(Messages, PostFromAWorkerNeverWaitsForTheBusyUiThread) {
 TEST(Messages, PostQuitMessageEndsTheModalLoop) {
     CControlsDlg dlg;
     INT_PTR r = RunWithScript(dlg, [](CDialog& d) {
-        HWND dialog = d.m_hWnd;  // the dialog clears m_hWnd as it ends
+        HWND dialog = ScriptDialog();
         ::PostMessage(dialog, WM_TEST_QUIT, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
     });
