@@ -3,6 +3,8 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <memory>
+#include <new>
 #include <vector>
 
 std::wstring Utf8ToWide(const char* utf8) {
@@ -100,10 +102,13 @@ bool ReadFileToString(const char* path, std::string& out) {
     if (!file.Open(widePath.c_str(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
         return false;
     ULONGLONG length = file.GetLength();
-    std::string bytes(static_cast<size_t>(length), '\0');
-    UINT got = length ? file.Read(&bytes[0], static_cast<UINT>(length)) : 0;
-    bytes.resize(got);
-    out.swap(bytes);
+    // A file too large to hold throws std::bad_alloc as ever. The room is asked for in the form
+    // that answers a refusal with null rather than by its own means: a sanitizer build's
+    // allocator, told to refuse that way, would end the program on the ordinary form instead.
+    std::unique_ptr<char[]> room(new (std::nothrow) char[static_cast<size_t>(length) + 1]);
+    if (!room) throw std::bad_alloc();
+    UINT got = length ? file.Read(room.get(), static_cast<UINT>(length)) : 0;
+    out.assign(room.get(), got);
     file.Close();
     return true;
 }

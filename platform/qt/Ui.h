@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 
 #include <atomic>
@@ -237,6 +238,10 @@ std::wstring W(const QString& s);
 namespace standin::gdi {
 // A device context drawing with the given painter (a window's paint event).
 HDC NewPaintDC(HWND hwnd, QPainter* painter, const QRect& clip);
+// The area of the window that its paint contexts have covered with opaque pixels (block
+// transfers, solid fills) since the last call, in client coordinates, whatever part of it the
+// paint pass showed; the record is cleared.
+QRegion TakePaintedArea(HWND hwnd);
 // A context over a scratch image of the given size (window contexts outside painting).
 HDC NewScratchDC(int width, int height);
 void ReleaseDC(HDC hdc);

@@ -43,10 +43,13 @@ void BeforeApplication() {
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
-    // A page composes its window through OpenGL. A window made as a plain raster surface before
-    // its page came loses the repaints of its other controls ("makeCurrent() called with
-    // non-opengl surface"), so every window of a program that shows pages is composed so.
-    if (!qEnvironmentVariableIsSet("QT_WIDGETS_RHI")) qputenv("QT_WIDGETS_RHI", "1");
+    // Pages are drawn by the scene graph's software renderer, so a page is painted into its
+    // window like any other control. Drawn through OpenGL, a page would make its whole window be
+    // composed through OpenGL on every repaint of any control in it (20 times a second while
+    // the loading picture plays: a third of a core under a software OpenGL), and a window made
+    // as a plain raster surface before its page came would lose the repaints of its other
+    // controls ("makeCurrent() called with non-opengl surface").
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     // The engine's sandbox refuses to start for root; for any other user it stays on.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
@@ -459,3 +462,16 @@ HRESULT Host::RunScript(const QString& source, QVariant* result) {
 }
 
 }  // namespace standin::browser
+
+// The web engine (libQt6WebEngineCore, not built with the sanitizers) frees objects of its own
+// with sizes its own allocator's types give, which the address sanitizer's sized-delete check
+// takes for a type mismatch inside the engine. So a program that shows pages (and so has this
+// file in it) starts with that one check off; every other check stays on, and settings given
+// at the start (ASAN_OPTIONS) still override this default.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+#endif

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <mutex>
@@ -69,6 +70,8 @@ std::unordered_map<uintptr_t, std::shared_ptr<Dc>>& g_dcs =
 // Objects and contexts draw from ranges that never meet, however many are made.
 uintptr_t g_nextObj = 0x1000000;
 uintptr_t g_nextDc = uintptr_t(1) << 36;
+// What the paint passes under way have covered with opaque pixels, per window (see PaintedArea).
+std::unordered_map<HWND, QRegion>& g_covered = *new std::unordered_map<HWND, QRegion>;
 
 // System-colour brushes are the values index + 1 (below 0x100); stock objects follow.
 constexpr uintptr_t kStockBase = 0x200;
@@ -202,6 +205,20 @@ bool WithPainter(HDC hdc, F fn) {
     return true;
 }
 
+// Notes that an opaque drawing call on a paint context covered the rectangle (logical units):
+// inside the program's own clip, whatever part of it the paint pass shows.
+void NoteCovered(HDC hdc, QRect r) {
+    auto d = GetDcObj(hdc);
+    if (!d || d->kind != Dc::Paint) return;
+    std::lock_guard<std::recursive_mutex> g(d->lock);
+    if (d->paintClip.isEmpty()) return;  // a context that shows nothing covers nothing
+    r = r.normalized().translated(int(d->s.origin.x), int(d->s.origin.y));
+    if (!d->s.clip.isEmpty()) r &= d->s.clip;
+    if (r.isEmpty()) return;
+    std::lock_guard<std::mutex> cg(g_lock);
+    g_covered[d->hwnd] += r;
+}
+
 QRect QR(const RECT& r) {
     return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
 }
@@ -259,6 +276,15 @@ HDC NewPaintDC(HWND hwnd, QPainter* painter, const QRect& clip) {
     d->painter = painter;
     d->paintClip = clip;
     return AddDc(d);
+}
+
+QRegion TakePaintedArea(HWND hwnd) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_covered.find(hwnd);
+    if (it == g_covered.end()) return QRegion();
+    QRegion r = std::move(it->second);
+    g_covered.erase(it);
+    return r;
 }
 
 HDC NewScratchDC(int width, int height) {
@@ -699,30 +725,66 @@ bool SourcePixels(HDC src, const QRect& r, QImage* out) {
     *out = b->image.copy(r.translated(int(d->s.origin.x), int(d->s.origin.y)));
     return true;
 }
+// The part of a rectangle (in logical units) that drawing on the context can change: inside its
+// clip, its paint area or its bitmap. Logical units again; empty when nothing shows.
+QRect VisiblePart(HDC hdc, const QRect& r) {
+    auto d = GetDcObj(hdc);
+    if (!d) return QRect();
+    std::lock_guard<std::recursive_mutex> g(d->lock);
+    QRect bounds;
+    if (d->kind == Dc::Paint) {
+        bounds = d->paintClip;
+    } else {
+        auto b = GetObj(d->kind == Dc::Scratch ? d->scratchBitmap : d->s.bitmap);
+        if (!b) return r;  // drawing fails later with the context's own error
+        std::lock_guard<std::mutex> pg(b->pixels);
+        bounds = b->image.rect();
+    }
+    if (!d->s.clip.isEmpty()) bounds &= d->s.clip;
+    QPoint origin(int(d->s.origin.x), int(d->s.origin.y));
+    return r.intersected(bounds.translated(-origin));
+}
 }  // namespace
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
     if (rop == BLACKNESS || rop == WHITENESS) {
-        return WithPainter(dst,
-                           [&](QPainter& p, Dc&) {
-                               p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
-                           })
-                   ? TRUE
-                   : FALSE;
+        if (!WithPainter(dst, [&](QPainter& p, Dc&) {
+                p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
+            }))
+            return FALSE;
+        NoteCovered(dst, QRect(x, y, w, h));
+        return TRUE;
     }
     if (rop != SRCCOPY) {
         standin::Gap("gdi", "raster operations other than SRCCOPY");
         return FALSE;
     }
+    const QRect whole(x, y, w, h);
+    if (w == sw && h == sh && w > 0 && h > 0) {
+        // Unscaled: only the part that can show through the destination's clip is read, so a
+        // paint of a small area does not copy the whole source bitmap.
+        QRect visible = VisiblePart(dst, QRect(x, y, w, h));
+        if (visible.isEmpty()) {
+            if (!GetDcObj(dst) || !GetDcObj(src)) return FALSE;
+            NoteCovered(dst, whole);
+            return TRUE;
+        }
+        sx += visible.left() - x;
+        sy += visible.top() - y;
+        x = visible.left();
+        y = visible.top();
+        sw = w = visible.width();
+        sh = h = visible.height();
+    }
     QImage part;
     if (!SourcePixels(src, QRect(sx, sy, sw, sh), &part)) return FALSE;
-    return WithPainter(dst,
-                       [&](QPainter& p, Dc&) {
-                           p.setCompositionMode(QPainter::CompositionMode_Source);
-                           p.drawImage(QRect(x, y, w, h), part);
-                       })
-               ? TRUE
-               : FALSE;
+    if (!WithPainter(dst, [&](QPainter& p, Dc&) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QRect(x, y, w, h), part);
+        }))
+        return FALSE;
+    NoteCovered(dst, whole);
+    return TRUE;
 }
 
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
@@ -731,25 +793,36 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
-    if (rop == BLACKNESS || rop == WHITENESS)
-        return WithPainter(hdc, [&](QPainter& p, Dc&) {
-            p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
-        });
+    if (rop == BLACKNESS || rop == WHITENESS) {
+        if (!WithPainter(hdc, [&](QPainter& p, Dc&) {
+                p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
+            }))
+            return FALSE;
+        NoteCovered(hdc, QRect(x, y, w, h));
+        return TRUE;
+    }
     if (rop != PATCOPY) {
         standin::Gap("gdi", "PatBlt operations other than PATCOPY");
         return FALSE;
     }
-    return WithPainter(hdc, [&](QPainter& p, Dc& d) {
-        QColor c;
-        if (SolidOf(d.s.brush, &c)) p.fillRect(QRect(x, y, w, h), c);
-    });
+    bool solid = false;
+    if (!WithPainter(hdc, [&](QPainter& p, Dc& d) {
+            QColor c;
+            solid = SolidOf(d.s.brush, &c);
+            if (solid) p.fillRect(QRect(x, y, w, h), c);
+        }))
+        return FALSE;
+    if (solid) NoteCovered(hdc, QRect(x, y, w, h));
+    return TRUE;
 }
 
 int FillRect(HDC hdc, const RECT* rc, HBRUSH br) {
     if (!rc) return 0;
     QColor c;
     if (!SolidOf(br, &c)) return 1;  // a hollow brush paints nothing
-    return WithPainter(hdc, [&](QPainter& p, Dc&) { p.fillRect(QR(*rc), c); }) ? 1 : 0;
+    if (!WithPainter(hdc, [&](QPainter& p, Dc&) { p.fillRect(QR(*rc), c); })) return 0;
+    NoteCovered(hdc, QR(*rc));
+    return 1;
 }
 
 int FrameRect(HDC hdc, const RECT* rc, HBRUSH br) {

@@ -221,10 +221,23 @@ BOOL DestroyIcon(HICON h) {
 HBITMAP LoadBitmapW(HINSTANCE, LPCWSTR name) {
     const ResBinary* b = standin::user::FindBinary(RT_BITMAP, name);
     if (!b) return nullptr;
+    // Each resource is decoded once: windows that load their bitmaps in every paint (as skins do)
+    // then get a new bitmap object that shares the pixels until it is drawn on.
+    static std::mutex decodedLock;
+    static std::map<const ResBinary*, QImage>& decoded = *new std::map<const ResBinary*, QImage>;
     QImage img;
-    if (!img.loadFromData(b->begin, int(b->end - b->begin))) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
+    {
+        std::lock_guard<std::mutex> g(decodedLock);
+        if (auto it = decoded.find(b); it != decoded.end()) img = it->second;
+    }
+    if (img.isNull()) {
+        if (!img.loadFromData(b->begin, int(b->end - b->begin))) {
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return nullptr;
+        }
+        img = img.convertToFormat(QImage::Format_RGB32);
+        std::lock_guard<std::mutex> g(decodedLock);
+        decoded.emplace(b, img);
     }
     return standin::gdi::NewBitmap(img);
 }

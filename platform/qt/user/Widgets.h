@@ -41,6 +41,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    void FollowCoverage(HWND h);
 };
 
 class StandinLineEdit : public QLineEdit {

@@ -319,8 +319,35 @@ void StandinWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     g_painting[w->hwnd] = PaintState{&p, e->rect()};
     HWND h = w->hwnd;
+    standin::gdi::TakePaintedArea(h);
     CallProc(w, WM_PAINT, 0, 0);
     g_painting.erase(h);
+    FollowCoverage(h);
+}
+
+// On the platform a child window that is invalidated repaints alone, over what the screen shows;
+// Qt repaints the parent under a child first, unless the child is opaque. A child whose paint
+// covered its whole client area with opaque pixels is marked opaque, so that its own repaints (a
+// playing animation) cost no repaint of the parent, and the screen shows the same: the parent's
+// pixels under it are covered anyway. When a paint no longer covers it all, the mark goes and the
+// parent is repainted under it at once.
+void StandinWidget::FollowCoverage(HWND h) {
+    QRegion painted = standin::gdi::TakePaintedArea(h);
+    Window* w = Find(h);
+    if (!w || !(w->style & WS_CHILD) || (w->exStyle & WS_EX_TRANSPARENT) || !parentWidget()) return;
+    bool covers = (QRegion(rect()) - painted).isEmpty();
+    if (covers == testAttribute(Qt::WA_OpaquePaintEvent)) return;
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
+    if (!covers) {
+        QPointer<QWidget> parent = parentWidget();
+        QRect area = geometry();
+        QMetaObject::invokeMethod(
+            parent,
+            [parent, area] {
+                if (parent) parent->update(area);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool StandinWidget::event(QEvent* e) {

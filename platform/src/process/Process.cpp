@@ -31,9 +31,16 @@ int PidfdSignal(int pidfd, int sig) {
 
 // Children of this process by pid, until the reaper has collected them; OpenProcess on one of
 // our own children then shares the record, so a TerminateProcess through either handle sets
-// the exit code that the other handle reads.
-std::mutex g_childrenLock;
-std::map<pid_t, std::weak_ptr<ProcessRecord>> g_children;
+// the exit code that the other handle reads. Never destroyed: a reaper thread is not joined,
+// and the child it waits for may end while the program's globals are being torn down.
+std::mutex& ChildrenLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+std::map<pid_t, std::weak_ptr<ProcessRecord>>& Children() {
+    static auto* children = new std::map<pid_t, std::weak_ptr<ProcessRecord>>;
+    return *children;
+}
 
 DWORD ExitCodeFromStatus(int status) {
     if (WIFEXITED(status)) return static_cast<DWORD>(WEXITSTATUS(status));
@@ -48,9 +55,9 @@ void Reap(std::shared_ptr<ProcessRecord> record) {
         r = waitpid(record->pid, &status, 0);
     } while (r < 0 && errno == EINTR);
     {
-        std::lock_guard<std::mutex> g(g_childrenLock);
-        auto it = g_children.find(record->pid);
-        if (it != g_children.end() && it->second.lock() == record) g_children.erase(it);
+        std::lock_guard<std::mutex> g(ChildrenLock());
+        auto it = Children().find(record->pid);
+        if (it != Children().end() && it->second.lock() == record) Children().erase(it);
     }
     std::lock_guard<std::mutex> g(record->lock);
     record->ended = true;
@@ -154,8 +161,8 @@ std::shared_ptr<ProcessRecord> AdoptChild(pid_t pid) {
     record->child = true;
     record->pidfd = PidfdOpen(pid);
     {
-        std::lock_guard<std::mutex> g(g_childrenLock);
-        g_children[pid] = record;
+        std::lock_guard<std::mutex> g(ChildrenLock());
+        Children()[pid] = record;
     }
     std::thread(Reap, record).detach();
     return record;
@@ -312,9 +319,9 @@ HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {
         return nullptr;
     }
     {
-        std::lock_guard<std::mutex> g(g_childrenLock);
-        auto it = g_children.find(pid);
-        if (it != g_children.end()) {
+        std::lock_guard<std::mutex> g(ChildrenLock());
+        auto it = Children().find(pid);
+        if (it != Children().end()) {
             if (auto record = it->second.lock()) {
                 SetLastError(ERROR_SUCCESS);
                 return NewProcessHandle(record, dwDesiredAccess);

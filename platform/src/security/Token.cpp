@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -54,6 +57,33 @@ bool ReadIdentity(pid_t pid, TokenObject& t) {
     return haveUid && haveGid;
 }
 
+// Whether the process has its environment laid out (the 51st field of its stat line, the
+// block's end, is set), or never will: it has ended, or its stat line is not there to read.
+bool EnvironmentSettled(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return true;
+    size_t name = line.rfind(')');
+    if (name == std::string::npos) return true;
+    std::istringstream fields(line.substr(name + 1));
+    std::string field;
+    for (int n = 3; fields >> field; ++n) {
+        if (n == 3 && (field == "Z" || field == "X")) return true;
+        if (n == 51) return std::strtoul(field.c_str(), nullptr, 10) != 0;
+    }
+    return true;
+}
+
+// A program that has just been started already carries its new name while the kernel still
+// clears the memory it took over from its parent (long for a large parent) and has not yet
+// laid out the new environment: read then, it would be empty. On the platform the token
+// is whole from the start, so the read waits for the environment, a little while at most.
+void WaitForEnvironment(pid_t pid) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!EnvironmentSettled(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void AddSessionEntry(TokenObject& t, const std::string& entry) {
     size_t eq = entry.find('=');
     if (eq == std::string::npos) return;
@@ -96,6 +126,7 @@ BOOL OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHa
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
+        WaitForEnvironment(pid);
         // The kernel lets only the owner or root read a process's environment.
         std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
         if (!in) {

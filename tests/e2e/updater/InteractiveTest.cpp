@@ -518,7 +518,10 @@ TEST_F(Interactive, ClickWhileThePackageIsHandedOnDoesNotDownloadAgain) {
     world->StartDisplay();
     world->StartService();
     world->StartProduct();
-    world->SetPackageMode("slow&piece=65536&delay=800");
+    // Ten pieces, whatever the build makes the package weigh: long enough to reopen the window
+    // while they arrive, short enough to be over well within the wait for the hand-off.
+    uintmax_t size = fs::file_size(world->Dir() + "/package/veltro.exe");
+    world->SetPackageMode("slow&piece=" + std::to_string((size + 9) / 10) + "&delay=800");
     world->StartTovik();
     ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
     OpenFromTray();

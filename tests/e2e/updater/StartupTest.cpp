@@ -2,7 +2,11 @@
 // without a sign.
 #include <filesystem>
 #include <ostream>
+#include <sstream>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "Fixture.h"
 
@@ -80,6 +84,17 @@ TEST_F(UpdaterTest, RefusedCopyEndsNormallyWhenNobodyReadsItsErrors) {
     EXPECT_EQ(1, Count(world->Log(), kRefused)) << world->Log();
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef UNDER_ADDRESS_SANITIZER
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct BadManifest {
     const char* name;
     const char* text;  // nullptr: no manifest file at all, or one made by `make`
@@ -116,6 +131,20 @@ TEST_P(UnusableManifest, EndsWithExitCodeZeroShowingAndWritingNothing) {
     world->StartDisplay();
     world->StartService();
 
+    // A file too large to hold: a sanitizer build's allocator is told to refuse the program's
+    // request for its room with a null answer, as an ordinary allocator does, rather than end
+    // the program (the settings mean nothing to other builds). Its note of the refusal goes to
+    // a file of this test's own, which must hold nothing else; each sanitizer's settings name
+    // that file, since whichever reads its settings last decides where all of them write.
+    std::string notes = world->Dir() + "/allocator";
+    std::vector<std::unique_ptr<support::ScopedEnv>> refuse;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const char* options = std::getenv(name);
+        if (row.make == HugeFile)
+            refuse.push_back(std::make_unique<support::ScopedEnv>(
+                name,
+                std::string(options ? options : "") + ":allocator_may_return_null=1:log_path=" + notes));
+    }
     world->StartTovik();
     Exit end = world->WaitTovik(20s);
     ASSERT_TRUE(end.exited);
@@ -128,6 +157,18 @@ TEST_P(UnusableManifest, EndsWithExitCodeZeroShowingAndWritingNothing) {
     EXPECT_FALSE(Exists(world->Install() + "/backup"));
     EXPECT_TRUE(world->Requests().empty());
     EXPECT_EQ("1.0.0.1", world->InstalledVersion());
+    int refusals = 0;
+    for (const auto& file : fs::directory_iterator(world->Dir())) {
+        if (file.path().filename().string().rfind("allocator.", 0) != 0) continue;
+        std::istringstream lines(ReadFile(file.path().string()));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            EXPECT_NE(std::string::npos, line.find("failed to allocate 0x40000000001 bytes")) << line;
+            ++refusals;
+        }
+    }
+    // The address sanitizer notes its refusal: the program took the road of a refused room.
+    EXPECT_EQ(row.make == HugeFile && kAddressSanitizer ? 1 : 0, refusals);
 }
 
 const char kFine[] = R"({"hash": "0123", "newver": "2.0.0.1", "apppath": "C:\\Program Files\\Orlo Client"})";

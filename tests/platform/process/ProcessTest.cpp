@@ -248,6 +248,16 @@ TEST_F(ProcessTest, ExitCodesWaitsAndTermination) {
     CloseHandle(pi.hProcess);
 }
 
+// A program may end while a child it started runs on: the child's end, met while the
+// program's own objects are already gone, changes nothing of how the program ended.
+TEST_F(ProcessTest, ProgramEndsCleanlyWhileAChildItStartedEnds) {
+    ScopedEnv sleep("PROBE_SLEEP_MS", "200");
+    Started started;
+    pid_t parent = started.Start({ENDS_BEFORE_CHILD, PROC_PROBE});
+    EXPECT_EQ(started.Wait(parent), 0);
+    EXPECT_TRUE(WaitUntil([&] { return Exists(report); })) << "the child ran";
+}
+
 TEST_F(ProcessTest, ProcessesThatAreNotOurChildrenCanBeWaitedForAndEnded) {
     Started started;
     TempDir other;

@@ -3,7 +3,9 @@
 
 #include "Processes.h"
 
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 using namespace proctest;
 
@@ -24,7 +26,8 @@ protected:
                    {"XDG_RUNTIME_DIR", "/run/user/" + uid},
                    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/" + uid + "/bus"}};
         probe = ReachableCopy(PROC_PROBE, dir);
-        shell = started.Start({ReachableCopy(PLATFORM_EXPLORER, dir)}, session, &user);
+        explorer = ReachableCopy(PLATFORM_EXPLORER, dir);
+        shell = started.Start({explorer}, session, &user);
         ASSERT_TRUE(WaitUntil([&] {
             return ProcessState(shell) != 0 &&
                    ReadFile("/proc/" + std::to_string(shell) + "/comm") == "explorer.exe\n";
@@ -65,7 +68,7 @@ protected:
     ScopedEnv out{"PROBE_OUT", reportPath};
     ScopedEnv mark{"PROBE_MARK", "caller"};
     ScopedEnv callerDisplay{"DISPLAY", ":1"};
-    std::string uid, probe;
+    std::string uid, probe, explorer;
     std::map<std::string, std::string> session;
     Started started;
     pid_t shell = 0;
@@ -85,6 +88,27 @@ TEST_F(TokenTest, ProgramRunsAsTheTokensUserWithThatUsersSession) {
     EXPECT_EQ(report["env:PROBE_MARK"], "caller");  // the rest is the caller's environment
     EXPECT_EQ(report["env:PLATFORM_SHOW_WINDOW"], std::to_string(SW_SHOW));
     EXPECT_EQ(report["sid"], report["pid"]);
+}
+
+// A shell started by a program holding much memory carries its name while the kernel still
+// clears that memory from it, before its environment is laid out; its token is whole anyway.
+TEST_F(TokenTest, ShellJustStartedByALargeProgramHasItsSession) {
+    std::vector<char> held(512u << 20, 1);
+    pid_t young = started.Start({explorer}, session, &user);
+    std::string comm = "/proc/" + std::to_string(young) + "/comm";
+    // Looked at without a pause, so the token is asked for the moment the name is there.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadFile(comm) != "explorer.exe\n") ASSERT_LT(std::chrono::steady_clock::now(), until);
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(young));
+    ASSERT_NE(process, nullptr);
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(process, TOKEN_ALL_ACCESS, &token)) << GetLastError();
+    CloseHandle(process);
+    held = {};
+    std::map<std::string, std::string> report;
+    ASSERT_EQ(StartProbe(token, &report), 0u);
+    CloseHandle(token);
+    for (const auto& kv : session) EXPECT_EQ(report["env:" + kv.first], kv.second) << kv.first;
 }
 
 TEST_F(TokenTest, RightsAreChecked) {
