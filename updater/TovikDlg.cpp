@@ -247,14 +247,21 @@ void CTovikDlg::OnClose() {
         return;
     }
     if (answer != IDOK) return;
+    // The icon goes at once, and no hook reaches the window any more.
+    if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
+    TovikUi::Close();
     bool partial;
     {
         std::lock_guard<std::mutex> counts(m_bytesLock);
         partial = m_nTotalBytes != m_nReceivedBytes;
     }
-    if (partial) DeleteFileW(m_strPackagePath);
-    if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
-    TovikUi::Close();
+    if (partial) {
+        // A download that still runs holds the package open, and an open package cannot be
+        // deleted: its transfer is ended first and given a moment to close the file.
+        m_pDownload->Cancel();
+        TovikUi::WaitUntilDownloadFilesClosed(kEndGraceMs);
+        DeleteFileW(m_strPackagePath);
+    }
     PostQuitMessage(0);
 }
 

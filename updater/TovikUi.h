@@ -59,6 +59,9 @@ CWinThread* StartDownloadThread(CHttpDownload* download);
 // copy of `installer` taken now, which its thread frees.
 CWinThread* StartInstallerThread(const CInstallHandler& installer);
 bool WorkersRunning();
+// Waits at most `milliseconds` until no download holds its file open (each does from the start
+// of its thread until its completion call or the end of its transfer); true when none does.
+bool WaitUntilDownloadFilesClosed(DWORD milliseconds);
 
 }  // namespace TovikUi
 
