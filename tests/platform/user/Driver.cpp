@@ -19,6 +19,11 @@ HWND ScriptDialog() {
 }
 
 INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script) {
+    // This thread's queue is made before the script's thread starts, as a program makes it
+    // before its workers: the platform layer sets up its environment then, and a setenv there
+    // while the script's thread opens its X connection (getenv) would read freed memory.
+    MSG queue;
+    ::PeekMessage(&queue, nullptr, 0, 0, PM_NOREMOVE);
     std::thread worker([&] {
         HWND hwnd = nullptr;
         bool shown = WaitFor([&] { return (hwnd = ShownWindowOf(dlg)) != nullptr; }, 10000);
