@@ -27,8 +27,14 @@ void CHttpDownload::CloseFile() {
     }
 }
 
+void CHttpDownload::Cancel() {
+    m_bCancelled = true;
+}
+
 int CHttpDownload::Download() {
     if (!m_hCurl) return 0;
+    // A cancelled object keeps the file as it is: opening it would truncate it.
+    if (m_bCancelled) return 0;
 
     std::string strUrl = WideToAnsi(m_strUrl);
     if (curl_easy_setopt(m_hCurl, CURLOPT_URL, strUrl.c_str()) != CURLE_OK) {
@@ -125,6 +131,6 @@ int CHttpDownload::ReportProgress(void* clientp, double dltotal, double dlnow, d
     uint32_t nReceived = Low32Bits(dlnow);
     CHttpDownload* self = static_cast<CHttpDownload*>(clientp);
     if (self->m_pfnProgress) self->m_pfnProgress(nTotal, nReceived);
-    // Never abort from here: a download has no cancel.
-    return 0;
+    // Only a cancel ends the transfer from here: a non-zero answer makes libcurl abort it.
+    return self->m_bCancelled ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,6 +30,12 @@ public:
     // is the result of Download.
     static UINT DownloadThreadProc(LPVOID pParam);
 
+    // Ends the running download at its next progress report (libcurl reports about once a
+    // second even while nothing arrives) as a transfer error: the file is closed, no hook
+    // runs, Download returns 0. A later Download on this object returns 0 at once, before it
+    // opens the file. Any thread may call it.
+    void Cancel();
+
     PFN_DOWNLOAD_PROGRESS m_pfnProgress;
     PFN_DOWNLOAD_FINISHED m_pfnFinished;
     std::wstring m_strUrl;
@@ -40,4 +47,6 @@ private:
     static size_t ReadFromFile(char* data, size_t size, size_t count, void* userdata);
     static int ReportProgress(void* clientp, double dltotal, double dlnow, double ultotal, double ulnow);
     void CloseFile();
+
+    std::atomic<bool> m_bCancelled{false};
 };

@@ -78,8 +78,11 @@ bool CopyDirectory(const CString& source, const CString& destination, bool failI
         more = finder.FindNextFile();
         if (finder.IsDots()) continue;
         CString path = finder.GetFilePath();
-        CString target = path;
-        target.Replace(from, to);
+        // The copy's place is the destination plus the found name. Rewriting the found path
+        // (source text to destination text) would touch every place the source's text comes
+        // again below it, and none at all where the search spells the folder otherwise than
+        // the caller did.
+        CString target = to + finder.GetFileName();
         bool copied;
         if (finder.IsDirectory())
             copied = CopyDirectory(path, target, failIfExists);

@@ -247,9 +247,16 @@ void CTovikDlg::OnClose() {
         return;
     }
     if (answer != IDOK) return;
-    if (m_nTotalBytes != m_nReceivedBytes) DeleteFileW(m_strPackagePath);
+    // The icon goes at once, and no hook reaches the window any more.
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
     TovikUi::Close();
+    if (m_nTotalBytes != m_nReceivedBytes) {
+        // A download that still runs holds the package open, and an open package cannot be
+        // deleted: its transfer is ended first and given a moment to close the file.
+        m_pDownload->Cancel();
+        TovikUi::WaitUntilDownloadFilesClosed(kEndGraceMs);
+        DeleteFileW(m_strPackagePath);
+    }
     PostQuitMessage(0);
 }
 

@@ -26,6 +26,21 @@ int g_nInside = 0;
 std::atomic<int> g_nRunningWorkers{0};
 // Set by the completion hook on its own download thread.
 thread_local bool t_bDownloadFinishCalled = false;
+// Downloads that may hold their file open, and the signal that one has closed it.
+std::mutex g_openFilesLock;
+std::condition_variable g_fileClosed;
+int g_nOpenDownloadFiles = 0;
+
+void DownloadFileOpens() {
+    std::lock_guard<std::mutex> hold(g_openFilesLock);
+    ++g_nOpenDownloadFiles;
+}
+
+void DownloadFileClosed() {
+    std::lock_guard<std::mutex> hold(g_openFilesLock);
+    --g_nOpenDownloadFiles;
+    g_fileClosed.notify_all();
+}
 
 struct UiChange {
     enum Kind { Status, Button, DownloadLook, HideProgress, Progress, Timer };
@@ -97,6 +112,7 @@ UINT DownloadWorker(LPVOID param) {
     // A transfer error or a package file that cannot be created ends the download without its
     // completion call; the window must still learn that the download is over.
     if (!t_bDownloadFinishCalled) {
+        DownloadFileClosed();
         TovikUi::CWindowUse window;
         if (window) window->DownloadFinished(false);
     }
@@ -196,8 +212,13 @@ CWindowUse::~CWindowUse() {
 
 CWinThread* StartDownloadThread(CHttpDownload* download) {
     ++g_nRunningWorkers;
+    // Counted before the thread runs, so that a wait just after this start sees it.
+    DownloadFileOpens();
     CWinThread* thread = AfxBeginThread(DownloadWorker, download, THREAD_PRIORITY_IDLE);
-    if (thread == nullptr) --g_nRunningWorkers;
+    if (thread == nullptr) {
+        DownloadFileClosed();
+        --g_nRunningWorkers;
+    }
     return thread;
 }
 
@@ -212,6 +233,12 @@ bool WorkersRunning() {
     return g_nRunningWorkers != 0;
 }
 
+bool WaitUntilDownloadFilesClosed(DWORD milliseconds) {
+    std::unique_lock<std::mutex> hold(g_openFilesLock);
+    return g_fileClosed.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                                 [] { return g_nOpenDownloadFiles == 0; });
+}
+
 }  // namespace TovikUi
 
 void OnDownloadProgress(DWORD total, DWORD received) {
@@ -221,6 +248,8 @@ void OnDownloadProgress(DWORD total, DWORD received) {
 
 void OnDownloadFinished(int /*ok*/) {
     t_bDownloadFinishCalled = true;
+    // The download closes its file before this call.
+    DownloadFileClosed();
     TovikUi::CWindowUse window;
     if (window) window->DownloadFinished(true);
 }

@@ -58,6 +58,9 @@ CWinThread* StartDownloadThread(CHttpDownload* download);
 // Started suspended: the caller records the run before it can report.
 CWinThread* StartInstallerThread(CInstallHandler* installer);
 bool WorkersRunning();
+// Waits at most `milliseconds` until no download holds its file open (each does from the start
+// of its thread until its completion call or the end of its transfer); true when none does.
+bool WaitUntilDownloadFilesClosed(DWORD milliseconds);
 
 }  // namespace TovikUi
 

@@ -586,44 +586,38 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- Edit widgets ----
 
-StandinLineEdit::StandinLineEdit(HWND hwnd, QWidget* parent) : QLineEdit(parent), bridge(hwnd) {}
-
-bool StandinLineEdit::event(QEvent* e) {
+namespace {
+// What both edits make of an event before their Qt base sees it: keys become the window's
+// messages and a close goes to the window (both taken whole: true); the focus coming in is
+// told to the window and then passed on.
+bool EditTakesEvent(MessageBridge& bridge, QWidget* edit, QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            bridge.key(this, e);
+            bridge.key(edit, e);
             return true;
         case QEvent::FocusIn:
-            bridge.focusIn(this);
-            break;
+            bridge.focusIn(edit);
+            return false;
         case QEvent::Close:
-            bridge.close(this, e);
+            bridge.close(edit, e);
             return true;
         default:
-            break;
+            return false;
     }
-    return QLineEdit::event(e);
+}
+}  // namespace
+
+StandinLineEdit::StandinLineEdit(HWND hwnd, QWidget* parent) : QLineEdit(parent), bridge(hwnd) {}
+
+bool StandinLineEdit::event(QEvent* e) {
+    return EditTakesEvent(bridge, this, e) || QLineEdit::event(e);
 }
 
 StandinTextEdit::StandinTextEdit(HWND hwnd, QWidget* parent) : QPlainTextEdit(parent), bridge(hwnd) {}
 
 bool StandinTextEdit::event(QEvent* e) {
-    switch (e->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            bridge.key(this, e);
-            return true;
-        case QEvent::FocusIn:
-            bridge.focusIn(this);
-            break;
-        case QEvent::Close:
-            bridge.close(this, e);
-            return true;
-        default:
-            break;
-    }
-    return QPlainTextEdit::event(e);
+    return EditTakesEvent(bridge, this, e) || QPlainTextEdit::event(e);
 }
 
 }  // namespace standin::ui

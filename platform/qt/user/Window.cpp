@@ -994,6 +994,18 @@ T OnUiWith(HWND hWnd, T fail, F fn) {
     });
     return r;
 }
+
+// A query of a window: another process's window answers from the record that process
+// published (its user-interface thread is out of reach), an own one on the user-interface
+// thread. fail when the window is not there.
+template <class T, class FromRecord, class FromWindow>
+T QueryWindow(HWND hWnd, T fail, FromRecord fromRecord, FromWindow fromWindow) {
+    if (IsForeign(hWnd)) {
+        ForeignWindow f;
+        return ReadForeign(hWnd, &f) ? fromRecord(f) : fail;
+    }
+    return OnUiWith<T>(hWnd, fail, fromWindow);
+}
 }  // namespace
 
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -1150,15 +1162,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
-    if (IsForeign(hWnd)) {
-        ForeignWindow f;
-        return ReadForeign(hWnd, &f) && f.shown;
-    }
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL {
-        for (Window* x = w; x; x = (x->style & WS_CHILD) ? Find(x->parent) : nullptr)
-            if (!(x->style & WS_VISIBLE)) return FALSE;
-        return TRUE;
-    });
+    return QueryWindow<BOOL>(
+        hWnd, FALSE, [](const ForeignWindow& f) -> BOOL { return f.shown; },
+        [](Window* w) -> BOOL {
+            for (Window* x = w; x; x = (x->style & WS_CHILD) ? Find(x->parent) : nullptr)
+                if (!(x->style & WS_VISIBLE)) return FALSE;
+            return TRUE;
+        });
 }
 
 BOOL IsIconic(HWND hWnd) {
@@ -1196,11 +1206,9 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
-    if (IsForeign(hWnd)) {
-        ForeignWindow f;
-        return ReadForeign(hWnd, &f) && !(f.style & WS_DISABLED);
-    }
-    return OnUiWith<BOOL>(hWnd, FALSE, [](Window* w) -> BOOL { return !(w->style & WS_DISABLED); });
+    return QueryWindow<BOOL>(
+        hWnd, FALSE, [](const ForeignWindow& f) -> BOOL { return !(f.style & WS_DISABLED); },
+        [](Window* w) -> BOOL { return !(w->style & WS_DISABLED); });
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UINT flags) {
@@ -1293,32 +1301,29 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* p) {
 
 BOOL GetWindowRect(HWND hWnd, LPRECT rc) {
     if (!rc) return FALSE;
-    if (IsForeign(hWnd)) {
-        ForeignWindow f;
-        if (!ReadForeign(hWnd, &f)) return FALSE;
-        *rc = f.rect;
-        return TRUE;
-    }
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
-        POINT o = (w->style & WS_CHILD) ? ClientOrigin(Find(w->parent)) : POINT{0, 0};
-        *rc = w->rect;
-        OffsetRect(rc, o.x, o.y);
-        return TRUE;
-    });
+    return QueryWindow<BOOL>(
+        hWnd, FALSE,
+        [&](const ForeignWindow& f) -> BOOL {
+            *rc = f.rect;
+            return TRUE;
+        },
+        [&](Window* w) -> BOOL {
+            POINT o = (w->style & WS_CHILD) ? ClientOrigin(Find(w->parent)) : POINT{0, 0};
+            *rc = w->rect;
+            OffsetRect(rc, o.x, o.y);
+            return TRUE;
+        });
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT rc) {
     if (!rc) return FALSE;
-    if (IsForeign(hWnd)) {
-        ForeignWindow f;
-        if (!ReadForeign(hWnd, &f)) return FALSE;
-        *rc = RECT{0, 0, f.rect.right - f.rect.left, f.rect.bottom - f.rect.top};
+    auto clientOf = [&](const RECT& r) -> BOOL {
+        *rc = RECT{0, 0, r.right - r.left, r.bottom - r.top};
         return TRUE;
-    }
-    return OnUiWith<BOOL>(hWnd, FALSE, [&](Window* w) -> BOOL {
-        *rc = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-        return TRUE;
-    });
+    };
+    return QueryWindow<BOOL>(
+        hWnd, FALSE, [&](const ForeignWindow& f) { return clientOf(f.rect); },
+        [&](Window* w) { return clientOf(w->rect); });
 }
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT p) {
@@ -1403,12 +1408,9 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt) {
 }
 
 HWND GetParent(HWND hWnd) {
-    if (IsForeign(hWnd)) {
-        ForeignWindow f;
-        return ReadForeign(hWnd, &f) ? f.parent : nullptr;
-    }
-    return OnUiWith<HWND>(hWnd, nullptr,
-                          [](Window* w) { return (w->style & WS_CHILD) ? w->parent : w->owner; });
+    return QueryWindow<HWND>(
+        hWnd, nullptr, [](const ForeignWindow& f) { return f.parent; },
+        [](Window* w) { return (w->style & WS_CHILD) ? w->parent : w->owner; });
 }
 
 HWND GetAncestor(HWND hWnd, UINT flags) {
@@ -1637,11 +1639,9 @@ HWND GetDlgItem(HWND hDlg, int id) {
 }
 
 int GetDlgCtrlID(HWND hWnd) {
-    if (IsForeign(hWnd)) {
-        ForeignWindow f;
-        return ReadForeign(hWnd, &f) && (f.style & WS_CHILD) ? f.id : 0;
-    }
-    return OnUiWith<int>(hWnd, 0, [](Window* w) { return (w->style & WS_CHILD) ? w->id : 0; });
+    return QueryWindow<int>(
+        hWnd, 0, [](const ForeignWindow& f) { return (f.style & WS_CHILD) ? f.id : 0; },
+        [](Window* w) { return (w->style & WS_CHILD) ? w->id : 0; });
 }
 
 BOOL SetDlgItemTextW(HWND hDlg, int id, LPCWSTR text) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "text/LineEscape.h"
+
 namespace standin::ui {
 
 namespace {
@@ -17,28 +19,7 @@ namespace {
 const char kHeader[] = "standin-windows 1";
 
 std::string Escape(const std::wstring& w) {
-    QByteArray u = QString::fromStdWString(w).toUtf8();
-    std::string out;
-    out.reserve(size_t(u.size()));
-    for (char c : u) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return EscapeLineText(QString::fromStdWString(w).toUtf8().toStdString());
 }
 
 bool Unescape(const std::string& s, std::wstring* out) {

@@ -28,9 +28,10 @@ errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
     const bool update = std::strchr(mode, '+') != nullptr;
     const bool reads = mode[0] == 'r' || update;
     const bool writes = mode[0] != 'r' || update;
-    // Other handles' sharing holds for the stream. Its own denial does not (see crt.h).
+    // The run-time's streams are not sharable: one that only reads lets others read too, any
+    // other lets no one in, and none lets the file be deleted while it is open.
     unsigned access = (reads ? standin::kShareRead : 0u) | (writes ? standin::kShareWrite : 0u);
-    unsigned share = standin::kShareRead | standin::kShareWrite | standin::kShareDelete;
+    unsigned share = writes ? 0u : standin::kShareRead;
 
     // The sharing markers need a readable descriptor, so a writer opens for both when it
     // may; nothing is truncated before the sharing check has passed.

@@ -16,11 +16,6 @@
 
 namespace {
 
-bool IsDir(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Refuses an operation that needs the given access while another open denies it.
 bool RefusedBySharing(const std::string& path, unsigned access) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

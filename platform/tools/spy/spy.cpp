@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "text/LineEscape.h"
+
 namespace {
 
 std::string Utf8(const std::wstring& w) {
@@ -41,26 +43,7 @@ std::wstring Wide(const char* s) {
 }
 
 std::string Escaped(const std::wstring& w) {
-    std::string out;
-    for (char c : Utf8(w)) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return standin::EscapeLineText(Utf8(w));
 }
 
 std::wstring TextOf(HWND h) {

@@ -338,6 +338,54 @@ TEST_F(DownloadTest, HugeAnnouncedLengthKeepsTheFiguresInRange) {
     EXPECT_TRUE(g_hooks.finished.empty());
 }
 
+// The updater's close question ends a running download before it deletes the package: the
+// cancel ends the transfer within about a second although nothing arrives, closes the file
+// without the completion hook, and keeps a later download from truncating the file again.
+TEST_F(DownloadTest, CancelEndsAStalledTransferAndClosesTheFile) {
+    StalledPeer peer(StalledPeer::StopsAfterPart);
+    CHttpDownload download;
+    download.m_pfnProgress = OnProgress;
+    download.m_pfnFinished = OnFinished;
+    download.Init();
+    download.m_strUrl = peer.WideUrl();
+    download.m_strFilePath = kTargetPath;
+    CWinThread* thread = AfxBeginThread(CHttpDownload::DownloadThreadProc, &download, THREAD_PRIORITY_IDLE, 0,
+                                        CREATE_SUSPENDED);
+    ASSERT_NE(thread, nullptr);
+    thread->m_bAutoDelete = FALSE;
+    thread->ResumeThread();
+    auto partArrived = [] {
+        std::lock_guard<std::mutex> guard(g_hooks.lock);
+        return !g_hooks.progress.empty() && g_hooks.progress.back().received == 10;
+    };
+    for (int i = 0; i < 1000 && !partArrived(); ++i) Sleep(10);
+    ASSERT_TRUE(partArrived());
+    EXPECT_TRUE(ProcessHasOpen(TargetFile()));
+
+    auto cancelled = std::chrono::steady_clock::now();
+    download.Cancel();
+    ASSERT_EQ(WaitForSingleObject(thread->m_hThread, 5000), WAIT_OBJECT_0);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(3));
+    DWORD code = ~0u;
+    GetExitCodeThread(thread->m_hThread, &code);
+    delete thread;
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(ProcessHasOpen(TargetFile()));
+    EXPECT_EQ(ReadFile(TargetFile()).size(), 10u) << "what arrived stays until the caller deletes it";
+    {
+        std::lock_guard<std::mutex> guard(g_hooks.lock);
+        EXPECT_TRUE(g_hooks.finished.empty());
+    }
+
+    // Once cancelled, the object starts no transfer and leaves the file alone.
+    download.Init();
+    download.m_strUrl = s_service->WideUrl("/vlt/apps/veltro.exe");
+    EXPECT_EQ(download.Download(), 0);
+    EXPECT_EQ(ReadFile(TargetFile()).size(), 10u);
+    EXPECT_TRUE(s_service->Requests().empty());
+    EXPECT_TRUE(DeleteFileW(kTargetPath.c_str()));
+}
+
 TEST_F(DownloadTest, SecondDownloadTruncatesTheFile) {
     CHttpDownload download;
     ASSERT_EQ(RunDownload(download, s_service->WideUrl("/vlt/apps/veltro.exe")), 1u);

@@ -145,6 +145,41 @@ TEST_F(CopyDirectoryTest, OverwritesExistingFilesAndKeepsExtraOnes) {
     EXPECT_FALSE(CopyDirectory(P("src"), P("dst"), true));
 }
 
+// Every copy lands at the destination plus its place below the source, however often the
+// source's name or path comes again in the names below it, and however the source is spelled.
+struct CopyPlaces {
+    const char* name;
+    const char* source;       // platform path below the test's folder
+    const char* destination;  // the same
+};
+
+void PrintTo(const CopyPlaces& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CopyDirectoryPlaces : public CopyDirectoryTest, public ::testing::WithParamInterface<CopyPlaces> {};
+
+TEST_P(CopyDirectoryPlaces, EachCopyLandsBelowTheDestinationAtItsOwnPlace) {
+    const CopyPlaces& row = GetParam();
+    Make("bin/bin", "a file named like its folder");
+    Make("bin/bin.d/bin/bin", "deep");
+    Make("bin/x/bin", "x");
+    EXPECT_TRUE(CopyDirectory(P(row.source), P(row.destination), false));
+    std::string to = std::string(row.destination);
+    for (char& c : to)
+        if (c == '\\') c = '/';
+    while (!to.empty() && to.back() == '/') to.pop_back();
+    EXPECT_EQ(ReadFile(dir / (to + "/bin")), "a file named like its folder");
+    EXPECT_EQ(ReadFile(dir / (to + "/bin.d/bin/bin")), "deep");
+    EXPECT_EQ(ReadFile(dir / (to + "/x/bin")), "x");
+    EXPECT_EQ(ReadFile(dir / "bin/bin"), "a file named like its folder") << "the source stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyDirectoryPlaces,
+                         ::testing::Values(CopyPlaces{"IntoABackupFolder", "bin", "backup\\bin"},
+                                           CopyPlaces{"SourceEndingInASeparatorPair", "bin\\\\", "copy"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CopyDirectoryTest, AnEmptySourceReturnsFalseAndCreatesNothing) {
     EXPECT_FALSE(CopyDirectory(CString(), P("dst"), false));
     EXPECT_FALSE(Exists(dir / "dst"));

@@ -288,7 +288,11 @@ const StreamShareRow kStreamShareRows[] = {
     {"writer_beside_a_reader_sharing_read", R, SR, "wb+", EACCES},
     {"appender_beside_an_exclusive_reader", R, 0, "ab", EACCES},
     {"reader_beside_an_exclusive_writer", W, 0, "rb", EACCES},
-    {"writer_beside_a_writer_sharing_all", W, SRW, "wb+", 0},
+    // The stream shares nothing but reading, so it cannot join a handle that writes.
+    {"writer_beside_a_writer_sharing_all", W, SRW, "wb+", EACCES},
+    {"reader_beside_a_writer_sharing_all", W, SRW, "rb", EACCES},
+    {"reader_beside_a_reader_sharing_all", R, SRW, "rb", 0},
+    {"writer_beside_a_reader_sharing_all", R, SRW, "wb+", EACCES},
 };
 
 class StreamSharing : public ::testing::TestWithParam<StreamShareRow> {};
@@ -311,6 +315,62 @@ TEST_P(StreamSharing, KeepsToTheSharingOfOpenHandles) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, StreamSharing, ::testing::ValuesIn(kStreamShareRows),
                          [](const ::testing::TestParamInfo<StreamShareRow>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// While a stream is open it refuses other openers as the platform's run-time does: a reading
+// stream lets others only read, a writing one lets no one in, and none lets the file be deleted.
+struct StreamHeldRow {
+    const char* name;
+    const char* mode;                   // of the stream that holds the file
+    bool reader, writer, streamReader;  // whether each newcomer gets in (a delete never does)
+};
+
+void PrintTo(const StreamHeldRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+const StreamHeldRow kStreamHeldRows[] = {
+    {"reading", "rb", true, false, true},
+    {"reading_and_writing", "r+b", false, false, false},
+    {"writing_a_new_file", "wb+", false, false, false},
+    {"appending", "ab", false, false, false},
+};
+
+class StreamHeld : public ::testing::TestWithParam<StreamHeldRow> {};
+
+TEST_P(StreamHeld, RefusesOtherOpenersUntilItIsClosed) {
+    const StreamHeldRow& r = GetParam();
+    TempWorld world;
+    TempWorld::Write(world.Linux("package.exe"), "keep");
+    std::wstring path = world.Platform("package.exe");
+    std::string ansi = standin::ToUtf8(path);
+    FILE* held = nullptr;
+    ASSERT_EQ(fopen_s(&held, ansi.c_str(), r.mode), 0);
+
+    // Every newcomer shares all it can, so only the stream's own refusal keeps it out.
+    HANDLE h = Open(path, R, SRW | FILE_SHARE_DELETE, OPEN_EXISTING);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, r.reader) << "a reader";
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    h = Open(path, W, SRW | FILE_SHARE_DELETE, OPEN_EXISTING);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, r.writer) << "a writer";
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    else
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    FILE* other = nullptr;
+    EXPECT_EQ(fopen_s(&other, ansi.c_str(), "rb"), r.streamReader ? 0 : EACCES) << "a reading stream";
+    if (other) fclose(other);
+    EXPECT_FALSE(DeleteFileW(path.c_str())) << "a delete";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(TempWorld::Exists(world.Linux("package.exe")));
+
+    fclose(held);
+    EXPECT_TRUE(DeleteFileW(path.c_str())) << "a closed stream holds nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StreamHeld, ::testing::ValuesIn(kStreamHeldRows),
+                         [](const ::testing::TestParamInfo<StreamHeldRow>& i) {
                              return std::string(i.param.name);
                          });
 
