@@ -20,7 +20,7 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 # playing spans, the ratio the peer's CPU over ours.
 if [ -n "${SUMMARY:-}" ]; then
   playing() {
-    grep -F "$1" "$out" | grep playing | sed -E 's/.* ([0-9.]+) % of a core/\1/' | sort -n |
+    grep -F "$1" "$out" | grep playing | grep -v "not playing" | sed -E 's/.* ([0-9.]+) % of a core/\1/' | sort -n |
       awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
   }
   ours=$(playing CPictureEx) peer=$(playing "bare QMovie")
