@@ -1,5 +1,6 @@
 #include "LoginDlg.h"
 
+#include "BitmapBackground.h"
 #include "Helpers.h"
 #include "ServiceEndpoints.h"
 #include "VeltroDlg.h"
@@ -136,16 +137,7 @@ bool CLoginDlg::RequestLogin(const CString& account, const CString& password, st
 
 void CLoginDlg::OnPaint() {
     CPaintDC dc(this);
-    CBitmap background;
-    if (background.LoadBitmap(IDB_LOGIN_BACKGROUND)) {
-        BITMAP info;
-        background.GetBitmap(&info);
-        CDC memDC;
-        memDC.CreateCompatibleDC(&dc);
-        CBitmap* pOld = memDC.SelectObject(&background);
-        dc.BitBlt(0, 0, info.bmWidth, info.bmHeight, &memDC, 0, 0, SRCCOPY);
-        memDC.SelectObject(pOld);
-    }
+    PaintBitmapBackground(dc, IDB_LOGIN_BACKGROUND);
 }
 
 void CLoginDlg::OnLButtonDown(UINT nFlags, CPoint point) {

@@ -1,5 +1,6 @@
 #include "RegDlg.h"
 
+#include "BitmapBackground.h"
 #include "ServiceEndpoints.h"
 
 CRegDlg* g_pRegDlg = nullptr;
@@ -64,16 +65,7 @@ BOOL CRegDlg::OnInitDialog() {
 
 void CRegDlg::OnPaint() {
     CPaintDC dc(this);
-    CBitmap background;
-    if (background.LoadBitmap(IDB_REG_BACKGROUND)) {
-        BITMAP info;
-        background.GetBitmap(&info);
-        CDC memDC;
-        memDC.CreateCompatibleDC(&dc);
-        CBitmap* pOld = memDC.SelectObject(&background);
-        dc.BitBlt(0, 0, info.bmWidth, info.bmHeight, &memDC, 0, 0, SRCCOPY);
-        memDC.SelectObject(pOld);
-    }
+    PaintBitmapBackground(dc, IDB_REG_BACKGROUND);
 }
 
 void CRegDlg::OnLButtonDown(UINT nFlags, CPoint point) {

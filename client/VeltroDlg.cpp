@@ -1,6 +1,7 @@
 #include "VeltroDlg.h"
 
 #include "AboutDlg.h"
+#include "BitmapBackground.h"
 #include "LoginDlg.h"
 #include "RegDlg.h"
 #include "ServiceEndpoints.h"
@@ -266,16 +267,7 @@ void CVeltroDlg::OnSysCommand(UINT nID, LPARAM lParam) {
 
 void CVeltroDlg::OnPaint() {
     CPaintDC dc(this);
-    CBitmap background;
-    if (background.LoadBitmap(IDB_BACKGROUND)) {
-        BITMAP info;
-        background.GetBitmap(&info);
-        CDC memDC;
-        memDC.CreateCompatibleDC(&dc);
-        CBitmap* pOld = memDC.SelectObject(&background);
-        dc.BitBlt(0, 0, info.bmWidth, info.bmHeight, &memDC, 0, 0, SRCCOPY);
-        memDC.SelectObject(pOld);
-    }
+    PaintBitmapBackground(dc, IDB_BACKGROUND);
     if (IsIconic()) {
         SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
         int cxIcon = GetSystemMetrics(SM_CXICON);
@@ -283,9 +275,11 @@ void CVeltroDlg::OnPaint() {
         CRect rect;
         GetClientRect(&rect);
         dc.DrawIcon((rect.Width() - cxIcon + 1) / 2, (rect.Height() - cyIcon + 1) / 2, m_hIcon);
+    } else {
+        // The paint context above has validated the window, so the framework's paint finds
+        // nothing left to draw over the background.
+        CDialogEx::OnPaint();
     }
-    // The paint context above has validated the window: the framework has nothing left to
-    // paint, so it is not asked to paint over the background again.
 }
 
 HCURSOR CVeltroDlg::OnQueryDragIcon() {

@@ -42,6 +42,13 @@ void CWebBrowserDlg::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {
     m_page.SetDocument(spDoc);
 }
 
+// A page inside a dialog never ends by itself: the framework's Cancel would only hide it and
+// leave its dialog empty. The dialog it belongs to gets the Cancel instead: the registration
+// dialog ends, the main window stays as it is.
+void CWebBrowserDlg::OnCancel() {
+    if (CWnd* pOwner = GetParent()) pOwner->SendMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
 void CWebBrowserDlg::CallJs(const CString& strFunc) {
     m_page.CallScript(strFunc);
 }

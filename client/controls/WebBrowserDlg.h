@@ -32,6 +32,8 @@ protected:
     void OnBeforeNavigate(LPDISPATCH pDisp, LPCTSTR szUrl) override;
     void OnNavigateComplete(LPDISPATCH pDisp, LPCTSTR szUrl) override;
     void OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) override;
+    // Esc that the page leaves alone: the dialog the page belongs to decides.
+    void OnCancel() override;
     DECLARE_MESSAGE_MAP()
     DECLARE_DHTML_EVENT_MAP()
 };

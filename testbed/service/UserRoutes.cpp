@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class PageMode { Normal, Slow, NoChat, Alert, ScriptError, Frame };
+enum class PageMode { Normal, Slow, NoChat, Alert, ScriptError, Frame, Painted };
 
 const struct {
     const char* name;
@@ -116,6 +116,11 @@ std::string ChatScript(const std::string& page, PageMode mode) {
 std::string LoadScript(PageMode mode) {
     if (mode == PageMode::Alert) return "<script>alert('页面提示');</script>";
     if (mode == PageMode::ScriptError) return "<script>document.body.appendChild(null.child);</script>";
+    // For benchmarks: the second animation frame after the load comes after the first paint.
+    if (mode == PageMode::Painted)
+        return "<script>addEventListener('load',function(){requestAnimationFrame(function(){"
+               "requestAnimationFrame(function(){var r=new XMLHttpRequest();"
+               "r.open('GET','/vlt/frame/?do1=painted');r.send();});});});</script>";
     return "";
 }
 

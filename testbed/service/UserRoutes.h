@@ -11,5 +11,6 @@
 // own title and a header band of its own colour. /_testbed/pages?mode=M[&delay=ms] makes the
 // pages served later misbehave: "slow" (the reply waits delay ms, 3000 by default), "noqq" (no
 // "ShowQQ"), "alert" (alert() at load and in "ShowQQ"), "scripterror" (a script error at load
-// and in "ShowQQ"), "frame" (the page holds a frame); "normal" ends it.
+// and in "ShowQQ"), "frame" (the page holds a frame), "painted" (the page asks for
+// "/vlt/frame/?do1=painted" once it has been painted, for benchmarks); "normal" ends it.
 void AddUserRoutes(httplib::Server& svr, Accounts& accounts);

@@ -287,6 +287,24 @@ bool Host::Create() {
             .arg(QString::fromUtf8(
                 QJsonDocument(QJsonArray{m_frameNote}).toJson(QJsonDocument::Compact).mid(1).chopped(1))));
     m_page->scripts().insert(frameLoad);
+    // On the platform every key goes through the program's pre-translation, the browser's own
+    // keys first; an Esc the page leaves alone then reaches the dialog manager. The engine takes
+    // the keys itself and hands back none that it or the page acted on (it counts Esc among
+    // them), so a script of the stand-in's own world tells which Esc the page left alone.
+    m_keyNote = QStringLiteral("standin-key %1 ").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QWebEngineScript keys;
+    keys.setName(QStringLiteral("standin-dialog-keys"));
+    keys.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    keys.setRunsOnSubFrames(true);
+    keys.setWorldId(QWebEngineScript::ApplicationWorld);
+    keys.setSourceCode(
+        QStringLiteral("window.addEventListener('keydown', function (e) {"
+                       " if (e.key !== 'Escape' || e.isComposing) return;"
+                       " setTimeout(function () { if (!e.defaultPrevented) console.log(%1 + 'Escape'); }, 0);"
+                       " });")
+            .arg(QString::fromUtf8(
+                QJsonDocument(QJsonArray{m_keyNote}).toJson(QJsonDocument::Compact).mid(1).chopped(1))));
+    m_page->scripts().insert(keys);
     connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
     m_browser = NewBrowserObject(m_link);
@@ -397,6 +415,19 @@ void Host::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
 }
 
 bool Host::OnConsoleMessage(const QString& message) {
+    if (message.startsWith(m_keyNote)) {
+        // The key as the platform's message loop hands it on: from the browser's window,
+        // through the program's pre-translation.
+        MSG msg{};
+        msg.hwnd = m_dialog->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_ESCAPE;
+        msg.lParam = 1;
+        msg.time = GetTickCount();
+        GetCursorPos(&msg.pt);
+        if (msg.hwnd && IsWindowEnabled(msg.hwnd)) Deliver([&] { standin::ui::DeliverInput(msg); });
+        return true;
+    }
     if (!message.startsWith(m_frameNote)) return false;
     Complete(m_frameBrowser, message.mid(m_frameNote.size()).toStdWString());
     return true;

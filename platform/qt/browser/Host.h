@@ -80,7 +80,8 @@ public:
 
     // From the page.
     bool OnNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
-    // A console line of the page: true when it was the frame-load note of the stand-in's script.
+    // A console line of the page: true when it was a note of the stand-in's scripts (a frame's
+    // load, an Esc the page left alone).
     bool OnConsoleMessage(const QString& message);
 
 protected:
@@ -105,6 +106,7 @@ private:
     int m_scriptDepth = 0;
     std::vector<std::function<void()>> m_deferred;
     QString m_frameNote;  // what the frame-load script writes before a frame's address
+    QString m_keyNote;    // what the key script writes for an Esc the page left alone
 };
 
 // The objects of the automation side (Automation.cpp).

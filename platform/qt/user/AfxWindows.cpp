@@ -1177,8 +1177,9 @@ int AFXAPI AfxWinMain() {
         return 1;
     }
     InitUserInterface();
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    EndUserInterface();
+    return code;
 }
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* p) {

@@ -267,6 +267,17 @@ namespace standin::user {
 void InitUserInterface() {
     standin::ui::EnsureApp();
 }
+
+void EndUserInterface() {
+    using standin::ui::g_app;
+    if (!g_app || GetCurrentThreadId() != standin::ui::g_uiThread.load()) return;
+    // Widgets of windows already destroyed wait for an event loop that runs no more (a page's
+    // view among them); the page engine must not outlive its pages.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication* app = g_app;
+    g_app = nullptr;
+    delete app;
+}
 }  // namespace standin::user
 
 using namespace standin::ui;

@@ -9,6 +9,11 @@ namespace standin::user {
 // Starts the user-interface thread's application object (the program entry calls it
 // on the main thread, so that thread is the user-interface thread).
 void InitUserInterface();
+// Ends the application object at the program's end, on the user-interface thread, while the
+// libraries and Qt's own static data still stand: the end of the application shuts the page
+// engine down, whose GPU thread would otherwise still draw while the GL library ends with the
+// process (a crash at the very end). Nothing on any other thread, nor before the first call.
+void EndUserInterface();
 
 // Runs once, for the next window the calling thread creates, right after its handle
 // exists and before any message reaches it (how the framework attaches its objects).

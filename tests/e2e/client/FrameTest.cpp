@@ -86,6 +86,13 @@ TEST_F(ClientTest, EnterAndEscDoNotEndTheMainWindow) {
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(world->VeltroRunning());
     EXPECT_TRUE(world->WindowOfSizeShown(kMainWidth, kMainHeight));
+    // Esc in the page leaves the page where it is, too.
+    ClickMain({500, 400});
+    world->Key("Escape");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(world->VeltroRunning());
+    EXPECT_TRUE(world->WindowOfSizeShown(kMainWidth, kMainHeight));
+    EXPECT_TRUE(BrowserVisible());
 }
 
 struct Ending {

@@ -93,8 +93,11 @@ protected:
 TEST_F(Pages, StartAtHomeWithAnEmptySessionMarkedCurrent) {
     StartClient();
     auto shot = world->Screenshot("start_home");
+    // Home twice, from the window's start and from the posted click on its entry; the first
+    // navigation may be replaced before its request has left.
     std::vector<std::string> pages = world->AllRequests();
     ASSERT_FALSE(pages.empty());
+    EXPECT_LE(pages.size(), 2u);
     for (const std::string& r : pages) EXPECT_EQ(r, PageRequest("home", ""));
     EXPECT_EQ(EntryLook(shot, "home"), kCurrentEntry);
     for (const MenuEntry& e : kMenu)
@@ -330,20 +333,21 @@ TEST_F(Registration, EveryOpeningAsksAgainWithoutASessionAndClosingChangesNothin
     std::this_thread::sleep_for(500ms);
     auto before = world->Screenshot("before_registration");
 
-    for (const char* how : {"Escape", "close button"}) {
+    for (const std::string how : {"Escape", "Escape in the form", "close button"}) {
         world->MarkRequests();
         OpenRegistration();
         EXPECT_EQ(world->Requests("GET /vlt/user/"), std::vector<std::string>{"GET /vlt/user/?do1=reg"})
             << how;
-        if (std::string(how) == "Escape")
-            world->Key("Escape");
-        else
+        if (how == "Escape in the form") Fill(0, "abc");  // the page has the focus
+        if (how == "close button")
             world->Click(reg.x + kRegClose.x, reg.y + kRegClose.y);
+        else
+            world->Key("Escape");
         EXPECT_TRUE(WaitUntil([&] { return !RegShown(); }, 5s)) << how;
         std::this_thread::sleep_for(500ms);
         EXPECT_TRUE(VisibleOf(1031)) << how;
         EXPECT_FALSE(VisibleOf(1032)) << how;
-        auto after = world->Screenshot(std::string("after_registration_") + how);
+        auto after = world->Screenshot("after_registration_" + how);
         EXPECT_EQ(At(after, kHeadPoint), At(before, kHeadPoint)) << how;
         EXPECT_EQ(At(after, {831, 34}), At(before, {831, 34})) << how << ": the login button changed";
         EXPECT_EQ(world->Requests("GET /vlt/user/"), std::vector<std::string>{"GET /vlt/user/?do1=reg"})

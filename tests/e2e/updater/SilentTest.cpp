@@ -255,7 +255,13 @@ TEST_F(UpdaterTest, SilentUpdateDoesNotStartARunningProgramTwice) {
     ASSERT_TRUE(end.exited) << world->Log();
     EXPECT_EQ(0, end.code);
     EXPECT_EQ(std::vector<pid_t>{client}, world->ProcessesNamed("orlo_client.exe"));
-    EXPECT_FALSE(world->ProcessesNamed("orlo_manager.exe").empty()) << "the others are started";
+    // Each of the others is started once.
+    for (const char* program : {"zuro_dovuzavez.exe", "orlo_manager.exe"}) {
+        std::vector<pid_t> copies = world->ProcessesNamed(program);
+        std::string seen;
+        for (pid_t pid : copies) seen += "\n" + ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        EXPECT_EQ(1u, copies.size()) << program << seen;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "BrowserFixture.h"
 
+#include "user/UserInternal.h"
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -78,6 +80,16 @@ void TestBrowserDlg::OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) {
     CDHtmlDialog::OnDocumentComplete(pDisp, szUrl);
     if (m_destroyOnComplete && pDisp == m_pBrowserApp.p) DestroyWindow();
 }
+
+// The test program ends the application object before its libraries end, as a program of the
+// framework does when its application returns: the page engine stops with it.
+namespace {
+class EndTheApplication : public ::testing::Environment {
+public:
+    void TearDown() override { standin::user::EndUserInterface(); }
+};
+const auto* g_endTheApplication = ::testing::AddGlobalTestEnvironment(new EndTheApplication);
+}  // namespace
 
 namespace {
 std::wstring SystemText(HRESULT hr) {
