@@ -42,9 +42,10 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在启动") == 1; }, 20s)) << world->Log();
         ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << "no tray icon" << world->Diagnosis();
     }
-    // A click on the tray icon opens the window.
+    // A click on the tray icon opens the window. The icon is looked up until it is found: one
+    // look through the X tools may miss it on a loaded display.
     void OpenFromTray() {
-        ASSERT_TRUE(world->TrayIconCentre(trayX, trayY));
+        ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 5s)) << world->Diagnosis();
         world->ClickAt(trayX, trayY);
         ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s)) << "the window did not open";
         window = world->VisibleWindows(kWindowTitle).front();

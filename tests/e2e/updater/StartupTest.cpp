@@ -1,11 +1,11 @@
 // Start-up: one copy per machine, and a manifest that cannot be used ends the program
 // without a sign.
-#include <filesystem>
-#include <ostream>
-#include <sstream>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "Fixture.h"
