@@ -250,7 +250,12 @@ void CTovikDlg::OnClose() {
     // The icon goes at once, and no hook reaches the window any more.
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
     TovikUi::Close();
-    if (m_nTotalBytes != m_nReceivedBytes) {
+    bool partial;
+    {
+        std::lock_guard<std::mutex> counts(m_bytesLock);
+        partial = m_nTotalBytes != m_nReceivedBytes;
+    }
+    if (partial) {
         // A download that still runs holds the package open, and an open package cannot be
         // deleted: its transfer is ended first and given a moment to close the file.
         m_pDownload->Cancel();
@@ -376,6 +381,7 @@ void CTovikDlg::DownloadProgress(DWORD total, DWORD received) {
     if (total != 0)
         percent = static_cast<int>(static_cast<double>(received) * 100.0 / static_cast<double>(total));
     TovikUi::SetProgress(percent);
+    std::lock_guard<std::mutex> counts(m_bytesLock);
     m_nTotalBytes = total;
     m_nReceivedBytes = received;
 }
@@ -384,7 +390,11 @@ void CTovikDlg::DownloadFinished(bool ended) {
     TovikUi::HideProgress();
     // A download that ended without its completion call never counts as complete, whatever
     // an earlier download left in the byte counts.
-    bool complete = ended && m_nTotalBytes == m_nReceivedBytes && m_nReceivedBytes != 0;
+    bool complete;
+    {
+        std::lock_guard<std::mutex> counts(m_bytesLock);
+        complete = ended && m_nTotalBytes == m_nReceivedBytes && m_nReceivedBytes != 0;
+    }
     // The window's click must not start a download before the package has been checked and
     // handed to the installation; the silent road has no click and may download again itself.
     if (m_manifest.interactive == 0) m_bDownloading = false;
@@ -536,7 +546,7 @@ void CTovikDlg::StartInstall() {
 void CTovikDlg::StartInstallerThread() {
     ++m_nInstallRun;
     // Started suspended so that the run is known as current before it can report.
-    CWinThread* thread = TovikUi::StartInstallerThread(m_pInstaller);
+    CWinThread* thread = TovikUi::StartInstallerThread(*m_pInstaller);
     if (thread == nullptr) {
         if (m_manifest.interactive != 0) {
             m_nInstallResult = 0;

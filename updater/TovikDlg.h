@@ -43,6 +43,9 @@ public:
     TrayIcon* m_pTray = nullptr;
     CString m_strPackagePath;
     CString m_strManifestPath;
+    // The download's byte counts, written by its thread and read by the window's: one lock
+    // for the pair, so no reader sees one count of a report and the other of the one before.
+    std::mutex m_bytesLock;
     DWORD m_nTotalBytes = 0;
     DWORD m_nReceivedBytes = 0;
     CHttpRequest* m_pRequest = nullptr;

@@ -121,7 +121,9 @@ UINT DownloadWorker(LPVOID param) {
 }
 
 UINT InstallWorker(LPVOID param) {
-    UINT result = CInstallHandler::InstallThreadProc(param);
+    CInstallHandler* run = static_cast<CInstallHandler*>(param);
+    UINT result = CInstallHandler::InstallThreadProc(run);
+    delete run;
     --g_nRunningWorkers;
     return result;
 }
@@ -222,10 +224,16 @@ CWinThread* StartDownloadThread(CHttpDownload* download) {
     return thread;
 }
 
-CWinThread* StartInstallerThread(CInstallHandler* installer) {
+CWinThread* StartInstallerThread(const CInstallHandler& installer) {
+    // Each run reads a copy of its own: the window sets the runner up again for the next run
+    // while a run the watchdog gave up may still be reading what it was started with.
+    CInstallHandler* run = new CInstallHandler(installer);
     ++g_nRunningWorkers;
-    CWinThread* thread = AfxBeginThread(InstallWorker, installer, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
-    if (thread == nullptr) --g_nRunningWorkers;
+    CWinThread* thread = AfxBeginThread(InstallWorker, run, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    if (thread == nullptr) {
+        --g_nRunningWorkers;
+        delete run;
+    }
     return thread;
 }
 

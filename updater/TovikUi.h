@@ -55,8 +55,9 @@ private:
 // The worker threads, at idle priority. Each is counted until it ends, so that its object is
 // not freed under it. nullptr when the thread cannot be made.
 CWinThread* StartDownloadThread(CHttpDownload* download);
-// Started suspended: the caller records the run before it can report.
-CWinThread* StartInstallerThread(CInstallHandler* installer);
+// Started suspended: the caller records the run before it can report. The run works on a
+// copy of `installer` taken now, which its thread frees.
+CWinThread* StartInstallerThread(const CInstallHandler& installer);
 bool WorkersRunning();
 // Waits at most `milliseconds` until no download holds its file open (each does from the start
 // of its thread until its completion call or the end of its transfer); true when none does.

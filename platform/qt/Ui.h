@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,7 +40,9 @@ struct Window {
     Kind kind = Kind::Generic;
     WNDPROC proc = nullptr;
     HBRUSH classBrush = nullptr;
-    DWORD style = 0, exStyle = 0;
+    // Read by other threads (the window lists), written on the user-interface thread.
+    std::atomic<DWORD> style{0};
+    DWORD exStyle = 0;
     std::wstring text;
     int id = 0;
     HWND parent = nullptr;  // WS_CHILD windows
@@ -52,8 +55,8 @@ struct Window {
     HFONT font = nullptr;
     std::vector<HWND> children;  // creation order, which is the tab order
     QPointer<QWidget> widget;
-    bool created = false;  // WM_CREATE has run
-    bool destroying = false;
+    bool created = false;                 // WM_CREATE has run
+    std::atomic<bool> destroying{false};  // read by other threads (IsWindow, the lists)
     bool minimized = false;
     // Painting.
     bool needErase = true;
@@ -83,6 +86,32 @@ struct Window {
     bool restoreMaximized = false;
 };
 
+// Data another thread hands over through Qt (a posted event, a queued call) is ordered by
+// Qt's own locks and atomics, which the thread sanitizer cannot see: Qt is not built with it.
+// In such a build the hand-over is told to it for what it is, the sender's writes before the
+// receiver's reads: HandOver(p) by the sender once p is whole, TakeOver(p) by the receiver
+// before it reads anything of p. Elsewhere both are nothing.
+#if defined(__SANITIZE_THREAD__)
+#define STANDIN_TELL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define STANDIN_TELL_TSAN 1
+#endif
+#endif
+#ifdef STANDIN_TELL_TSAN
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+inline void HandOver(const void* p) {
+    __tsan_release(const_cast<void*>(p));
+}
+inline void TakeOver(const void* p) {
+    __tsan_acquire(const_cast<void*>(p));
+}
+#else
+inline void HandOver(const void*) {}
+inline void TakeOver(const void*) {}
+#endif
+
 // Creates the application object on first use; the thread that does so is the
 // user-interface thread.
 void EnsureApp();
@@ -103,6 +132,9 @@ void PostToUi(std::function<void()> fn);
 // Window table. Lookup is safe from any thread; the object itself is touched only on
 // the user-interface thread.
 Window* Find(HWND hwnd);
+// The window exists and is not being destroyed. From any thread: the window cannot go away
+// while it is looked at.
+bool Alive(HWND hwnd);
 std::vector<HWND> TopLevelWindows();
 // The HWND of another process's X11 window, and back.
 bool IsForeign(HWND hwnd);

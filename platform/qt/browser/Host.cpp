@@ -150,6 +150,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        ui::TakeOver(e);  // every event passes here first, those another thread posted too
         switch (e->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFont>
-#include <QMetaObject>
 #include <QThread>
 
 #include <atomic>
@@ -33,29 +32,15 @@ int g_quitCode = 0;
 int g_holdDepth = 0;
 std::vector<MSG>& g_held = *new std::vector<MSG>;
 
-// Work handed to the user-interface thread travels through Qt's own locks, which the thread
-// sanitizer cannot see (Qt is not built with it); in such a build the hand-over is told to it
-// for what it is, an ordering of the sender's writes before the receiver's reads and back.
-#if defined(__SANITIZE_THREAD__)
-#define STANDIN_TELL_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define STANDIN_TELL_TSAN 1
-#endif
-#endif
-#ifdef STANDIN_TELL_TSAN
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
-void HandOver(const void* p) {
-    __tsan_release(const_cast<void*>(p));
-}
-void TakeOver(const void* p) {
-    __tsan_acquire(const_cast<void*>(p));
-}
-#else
-void HandOver(const void*) {}
-void TakeOver(const void*) {}
-#endif
+// Work that runs on the user-interface thread whenever it gets to it; nobody waits for it.
+struct WorkEvent : QEvent {
+    static QEvent::Type type() {
+        static int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    explicit WorkEvent(std::function<void()> f) : QEvent(type()), fn(std::move(f)) {}
+    std::function<void()> fn;
+};
 
 struct PostedEvent : QEvent {
     static QEvent::Type type() {
@@ -87,8 +72,9 @@ struct CallEvent : QEvent {
 class Dispatcher : public QObject {
 public:
     bool event(QEvent* e) override {
+        // Before anything of the event is read: its fields were written by the sender.
+        TakeOver(e);
         if (e->type() == CallEvent::type()) {
-            TakeOver(e);
             CallEvent* call = static_cast<CallEvent*>(e);
             call->fn();
             std::lock_guard<std::mutex> g(call->state.lock);
@@ -96,8 +82,11 @@ public:
             call->state.doneChanged.notify_all();
             return true;
         }
+        if (e->type() == WorkEvent::type()) {
+            static_cast<WorkEvent*>(e)->fn();
+            return true;
+        }
         if (e->type() == PostedEvent::type()) {
-            TakeOver(e);
             MSG m = static_cast<PostedEvent*>(e)->msg;
             if (!static_cast<PostedEvent*>(e)->pointKnown) GetCursorPos(&m.pt);
             if (g_holdDepth > 0) {
@@ -196,7 +185,11 @@ void RunOnUi(const std::function<void()>& fn) {
 
 void PostToUi(std::function<void()> fn) {
     EnsureApp();
-    QMetaObject::invokeMethod(g_dispatcher, std::move(fn), Qt::QueuedConnection);
+    // An event of our own rather than a queued call: the work is whole before the hand-over
+    // is told, where a queued call would move it into Qt's storage after.
+    WorkEvent* e = new WorkEvent(std::move(fn));
+    HandOver(e);
+    QCoreApplication::postEvent(g_dispatcher, e);
 }
 
 void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -184,12 +185,12 @@ HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name) {
 }
 
 namespace {
-HCURSOR g_cursor = nullptr;
-}
+// Set on the user-interface thread (WM_SETCURSOR), read from any.
+std::atomic<HCURSOR> g_cursor{nullptr};
+}  // namespace
 
 HCURSOR SetCursor(HCURSOR h) {
-    HCURSOR old = g_cursor;
-    g_cursor = h;
+    HCURSOR old = g_cursor.exchange(h);
     RunOnUi([&] {
         // The cursor shows over the window whose WM_SETCURSOR is running.
         const MSG* m = standin::user::CurrentMessage();

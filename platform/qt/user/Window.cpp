@@ -206,6 +206,13 @@ Window* Find(HWND hwnd) {
     return it == g_windows.end() ? nullptr : it->second.get();
 }
 
+bool Alive(HWND hwnd) {
+    if (!hwnd) return false;
+    std::lock_guard<std::mutex> g(g_tableLock);
+    auto it = g_windows.find(hwnd);
+    return it != g_windows.end() && !it->second->destroying;
+}
+
 std::vector<HWND> TopLevelWindows() {
     std::lock_guard<std::mutex> g(g_tableLock);
     std::vector<HWND> out;
@@ -551,6 +558,7 @@ class MoveFilter : public QObject {
 public:
     MoveFilter(HWND h, QPoint grab, QEventLoop* loop) : m_hwnd(h), m_grab(grab), m_loop(loop) {}
     bool eventFilter(QObject*, QEvent* e) override {
+        TakeOver(e);  // every event passes here first, those another thread posted too
         switch (e->type()) {
             case QEvent::MouseMove: {
                 auto* me = static_cast<QMouseEvent*>(e);
@@ -972,8 +980,7 @@ BOOL IsWindow(HWND hWnd) {
             reinterpret_cast<LPARAM>(&probe));
         return probe.found;
     }
-    Window* w = Find(hWnd);
-    return w && !w->destroying;
+    return Alive(hWnd);
 }
 
 // ---- Messages ----

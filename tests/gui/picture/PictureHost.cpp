@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ShownWindow.h"
 #include "res/resource.h"
 
 namespace {
@@ -35,15 +36,16 @@ bool RunHost(const std::function<void(CPictureHostDlg&)>& script) {
     CPictureHostDlg dlg;
     bool shown = false;
     std::thread worker([&] {
+        HWND hwnd = nullptr;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd)) && std::chrono::steady_clock::now() < end)
+        while (!(hwnd = ShownWindowOf(dlg)) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        shown = dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd);
+        shown = hwnd != nullptr;
         if (shown) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));  // first paint
             script(dlg);
         }
-        ::PostMessage(dlg.m_hWnd, WM_CLOSE, 0, 0);
+        ::PostMessage(hwnd, WM_CLOSE, 0, 0);
     });
     AfxGetApp()->m_pMainWnd = &dlg;
     dlg.DoModal();

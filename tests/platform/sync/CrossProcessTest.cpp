@@ -217,12 +217,16 @@ TEST_P(TimedWait, LastsItsTimeWhateverTheWallClockSays) {
     std::wstring wide(name.begin(), name.end());
     HANDLE m = CreateMutexW(NULL, TRUE, wide.c_str());
     ASSERT_NE(m, nullptr);
+    // A sanitizer build must accept the clock library loaded ahead of its runtime, and its
+    // allocator must not read the clock while the clock library starts (they deadlock: the
+    // clock library's start allocates, and the allocator waits for itself).
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanBefore = asan ? asan : "";
-    // A sanitizer build must accept the clock library loaded ahead of its runtime, and its
-    // allocator must not read the clock while the clock library starts (they deadlock).
     setenv("ASAN_OPTIONS",
            (asanBefore + ":verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1").c_str(), 1);
+    const char* tsan = std::getenv("TSAN_OPTIONS");
+    const std::string tsanBefore = tsan ? tsan : "";
+    setenv("TSAN_OPTIONS", (tsanBefore + ":allocator_release_to_os_interval_ms=-1").c_str(), 1);
     setenv("LD_PRELOAD", FAKETIME_LIB, 1);
     setenv("FAKETIME", GetParam(), 1);
     setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
@@ -235,6 +239,10 @@ TEST_P(TimedWait, LastsItsTimeWhateverTheWallClockSays) {
         setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
     else
         unsetenv("ASAN_OPTIONS");
+    if (tsan)
+        setenv("TSAN_OPTIONS", tsanBefore.c_str(), 1);
+    else
+        unsetenv("TSAN_OPTIONS");
     EXPECT_EQ(lines, (std::vector<std::string>{"created 183", "wait timeout"}));
     EXPECT_GE(took.count(), 450);
     EXPECT_LT(took.count(), 3000);

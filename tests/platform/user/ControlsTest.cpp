@@ -2,6 +2,7 @@
 // driven with real input.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -171,8 +172,9 @@ TEST(ControlsDialog, RealInputReachesTheHandlers) {
         EXPECT_TRUE(WaitFor([] { return Log().Has("about"); })) << "the system menu item did not arrive";
         EXPECT_EQ(WindowRectOf(d.m_hWnd).left, moved.left);
 
+        HWND dialog = ScriptDialog();
         Xdo("key Escape");
-        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(d.m_hWnd) || !::IsWindowVisible(d.m_hWnd); }));
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
     });
     EXPECT_EQ(r, IDCANCEL);
 }
@@ -189,10 +191,11 @@ TEST(ControlsDialog, EscStillEndsTheDialogAfterTheFocusedButtonIsDisabled) {
         EXPECT_TRUE(WaitFor([] { return Log().Has("push clicked"); }));
         ::EnableWindow(Item(d, IDC_PUSH), FALSE);
         Sleep(200);
+        HWND dialog = ScriptDialog();
         Xdo("key Escape");
-        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(d.m_hWnd) || !::IsWindowVisible(d.m_hWnd); }))
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }))
             << "Esc did not reach the dialog";
-        if (::IsWindow(d.m_hWnd)) ::PostMessage(d.m_hWnd, WM_CLOSE, 0, 0);
+        if (::IsWindow(dialog)) ::PostMessage(dialog, WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(r, IDCANCEL);
 }
@@ -220,7 +223,7 @@ namespace {
 // as a program that waits in the tray does.
 class CHiddenAtFirstEraseDlg : public CControlsDlg {
 public:
-    int m_nErases = 0;
+    std::atomic<int> m_nErases{0};  // read by the test's worker
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC) {

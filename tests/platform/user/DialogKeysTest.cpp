@@ -45,8 +45,9 @@ TEST(DialogKeys, EnterEndsWithIdOk) {
             ::GetWindowText(edit, buf, 32);
             return std::wstring(buf) == L"singlexy";
         })) << "typing reaches the edit";
+        HWND dialog = ScriptDialog();
         Xdo("key Return");
-        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(d.m_hWnd); }));
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
     });
     EXPECT_EQ(r, IDOK);
 }

@@ -6,18 +6,31 @@
 #include <cstdlib>
 #include <thread>
 
+#include "ShownWindow.h"
+
 CWinApp theTestApp;
+
+namespace {
+thread_local HWND t_scriptDialog = nullptr;
+}
+
+HWND ScriptDialog() {
+    return t_scriptDialog;
+}
 
 INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script) {
     std::thread worker([&] {
-        bool shown = WaitFor([&] { return dlg.m_hWnd && ::IsWindowVisible(dlg.m_hWnd); }, 10000);
+        HWND hwnd = nullptr;
+        bool shown = WaitFor([&] { return (hwnd = ShownWindowOf(dlg)) != nullptr; }, 10000);
         EXPECT_TRUE(shown) << "the dialog never showed";
+        t_scriptDialog = hwnd;
         if (shown) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));  // first paint
             script(dlg);
         }
-        // Whatever the script did, the dialog must end so the test ends.
-        if (dlg.m_hWnd) ::PostMessage(dlg.m_hWnd, WM_CLOSE, 0, 0);
+        // Whatever the script did, the dialog must end so the test ends. The handle found
+        // above, not m_hWnd, which the user-interface thread clears when the dialog ends.
+        if (hwnd) ::PostMessage(hwnd, WM_CLOSE, 0, 0);
     });
     theTestApp.m_pMainWnd = &dlg;
     INT_PTR r = dlg.DoModal();

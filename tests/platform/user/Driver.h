@@ -15,6 +15,10 @@
 // Runs the dialog modally; `script` runs on a worker thread once the dialog shows.
 // Returns DoModal's result.
 INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script);
+// The dialog's window as the running script's thread found it. A script that ends the dialog
+// waits on this handle: the dialog's thread clears m_hWnd as the dialog ends, with nothing
+// ordering that against the script's read.
+HWND ScriptDialog();
 // Waits up to `ms` for the condition, polling every 20 ms.
 inline bool WaitFor(const std::function<bool()>& cond, int ms = 3000) {
     return support::PollUntil(cond, std::chrono::milliseconds(ms), std::chrono::milliseconds(20));

@@ -120,8 +120,9 @@ TEST(Messages, PostFromAWorkerNeverWaitsForTheBusyUiThread) {
 TEST(Messages, PostQuitMessageEndsTheModalLoop) {
     CControlsDlg dlg;
     INT_PTR r = RunWithScript(dlg, [](CDialog& d) {
-        ::PostMessage(d.m_hWnd, WM_TEST_QUIT, 0, 0);
-        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(d.m_hWnd); }));
+        HWND dialog = ScriptDialog();
+        ::PostMessage(dialog, WM_TEST_QUIT, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
     });
     EXPECT_EQ(r, -1);
 }
