@@ -130,6 +130,11 @@ void EnsureApp() {
             }
             // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+            // Window contents go to the X server in the request stream, not through shared
+            // memory: with shared memory every repaint first waits for the server to have read
+            // the last one (a round trip per frame of an animation), which costs more than
+            // sending the few pixels a control's repaint changes.
+            if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
             // A pop-up is a Qt window whose parent is its owner's widget, and it gets its X window
             // at once (other processes see it from its creation). Qt then makes every child of
             // the owner an X window of its own as well, and the X server hands a click to the
