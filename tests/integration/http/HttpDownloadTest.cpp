@@ -110,10 +110,10 @@ protected:
 
     static void WritePackage(const std::string& bytes) { WriteFile(s_package, bytes); }
 
-    // Runs one download the way the updater does: hooks, Init, texts, then a worker
-    // thread at idle priority; waits on the thread's handle. Returns the thread's exit code.
-    DWORD RunDownload(CHttpDownload& download, const std::wstring& url, bool init = true,
-                      const std::wstring& filePath = kTargetPath, DWORD waitMs = 60000) {
+    // Starts one download the way the updater does: hooks, Init, texts, then a worker thread
+    // at idle priority, kept after its end for its exit code; null when none could be made.
+    CWinThread* StartDownload(CHttpDownload& download, const std::wstring& url, bool init = true,
+                              const std::wstring& filePath = kTargetPath) {
         download.m_pfnProgress = OnProgress;
         download.m_pfnFinished = OnFinished;
         if (init) download.Init();
@@ -122,15 +122,27 @@ protected:
         CWinThread* thread = AfxBeginThread(CHttpDownload::DownloadThreadProc, &download,
                                             THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
         EXPECT_NE(thread, nullptr);
-        if (!thread) return ~0u;
+        if (!thread) return nullptr;
         thread->m_bAutoDelete = FALSE;
         m_workerThread = thread->m_nThreadID;
         thread->ResumeThread();
+        return thread;
+    }
+
+    // Waits on the thread's handle; the thread's exit code.
+    static DWORD EndOf(CWinThread* thread, DWORD waitMs) {
+        if (!thread) return ~0u;
         EXPECT_EQ(WaitForSingleObject(thread->m_hThread, waitMs), WAIT_OBJECT_0);
         DWORD code = ~0u;
         GetExitCodeThread(thread->m_hThread, &code);
         delete thread;
         return code;
+    }
+
+    // One whole download; the thread's exit code.
+    DWORD RunDownload(CHttpDownload& download, const std::wstring& url, bool init = true,
+                      const std::wstring& filePath = kTargetPath, DWORD waitMs = 60000) {
+        return EndOf(StartDownload(download, url, init, filePath), waitMs);
     }
 
     static fs::path s_package;
@@ -344,32 +356,21 @@ TEST_F(DownloadTest, HugeAnnouncedLengthKeepsTheFiguresInRange) {
 TEST_F(DownloadTest, CancelEndsAStalledTransferAndClosesTheFile) {
     StalledPeer peer(StalledPeer::StopsAfterPart);
     CHttpDownload download;
-    download.m_pfnProgress = OnProgress;
-    download.m_pfnFinished = OnFinished;
-    download.Init();
-    download.m_strUrl = peer.WideUrl();
-    download.m_strFilePath = kTargetPath;
-    CWinThread* thread = AfxBeginThread(CHttpDownload::DownloadThreadProc, &download, THREAD_PRIORITY_IDLE, 0,
-                                        CREATE_SUSPENDED);
+    CWinThread* thread = StartDownload(download, peer.WideUrl());
     ASSERT_NE(thread, nullptr);
-    thread->m_bAutoDelete = FALSE;
-    thread->ResumeThread();
     auto partArrived = [] {
         std::lock_guard<std::mutex> guard(g_hooks.lock);
         return !g_hooks.progress.empty() && g_hooks.progress.back().received == 10;
     };
     for (int i = 0; i < 1000 && !partArrived(); ++i) Sleep(10);
-    ASSERT_TRUE(partArrived());
+    // No early return while the thread still uses the object: the cancel below ends it anyway.
+    EXPECT_TRUE(partArrived());
     EXPECT_TRUE(ProcessHasOpen(TargetFile()));
 
     auto cancelled = std::chrono::steady_clock::now();
     download.Cancel();
-    ASSERT_EQ(WaitForSingleObject(thread->m_hThread, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(EndOf(thread, 5000), 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(3));
-    DWORD code = ~0u;
-    GetExitCodeThread(thread->m_hThread, &code);
-    delete thread;
-    EXPECT_EQ(code, 0u);
     EXPECT_FALSE(ProcessHasOpen(TargetFile()));
     EXPECT_EQ(ReadFile(TargetFile()).size(), 10u) << "what arrived stays until the caller deletes it";
     {
