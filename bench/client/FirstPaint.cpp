@@ -149,6 +149,18 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 100 && waitpid(child, nullptr, WNOHANG) != child; ++i) usleep(20000);
     for (pid_t p : tree) kill(p, SIGKILL);
     waitpid(child, nullptr, 0);
+    // The next start is measured only once these are gone: pages they still map would be shared
+    // with it and lower its proportional set.
+    for (int i = 0; i < 250; ++i) {
+        bool left = false;
+        for (pid_t p : tree) {
+            std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+            std::string line;
+            if (std::getline(stat, line) && line.find(") Z ") == std::string::npos) left = true;
+        }
+        if (!left) break;
+        usleep(20000);
+    }
     XCloseDisplay(d);
     return 0;
 }

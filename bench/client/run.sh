@@ -7,7 +7,9 @@
 # header band (#1f6fd6) stands on the X screen: the same event for both programs, whatever path
 # their pixels take. Memory is the resident and proportional set of the program and every process
 # it started (the engine's helpers), summed from /proc/PID/smaps_rollup three seconds later.
-# With SUMMARY set, appends "label|ours|peer|ratio" lines for bench/run's table.
+# Then the loading picture's CPU in the client, BENCH_CLIENT_ANIMATIONS times (default 3, see
+# below). ROUNDS 0 measures only that. With SUMMARY set, appends "label|ours|peer|ratio" lines
+# for bench/run's table.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 rounds=${2:-7}
@@ -22,7 +24,8 @@ work=$(mktemp -d)
 svc=
 trap '[ -n "$svc" ] && kill $svc 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/root" "$work/home-veltro" "$work/home-bare" "$work/Veltro/bin"
-cp "$build/client/veltro.exe" "$work/Veltro/bin/"
+# BENCH_CLIENT_VELTRO: another veltro.exe to measure (an earlier build, for a before and after).
+cp "${BENCH_CLIENT_VELTRO:-$build/client/veltro.exe}" "$work/Veltro/bin/veltro.exe"
 export PLATFORM_ROOT=$work/root
 "$build/testbed/service/demo_service" --port 80 --log "$work/requests.log" >/dev/null 2>&1 &
 svc=$!
@@ -98,13 +101,13 @@ done
 a=$(awk '$1 == "animation" { print $3 }' "$work/results" | sort -n)
 h=$(awk '$1 == "animation" { print $4 }' "$work/results" | sort -n)
 s2=$(awk '$1 == "animation" { print $6 }' "$work/results" | sort -n)
-printf 'veltro  loading picture playing: median %s %% of a core (min %s, max %s, %d spans of %d s); engine helpers %s %%; page shown, nothing playing: %s %%\n' \
+[ -n "$a" ] && printf 'veltro  loading picture playing: median %s %% of a core (min %s, max %s, %d spans of %d s); engine helpers %s %%; page shown, nothing playing: %s %%\n' \
   "$(median <<<"$a")" "$(head -1 <<<"$a")" "$(tail -1 <<<"$a")" "$(wc -l <<<"$a")" "$span" "$(median <<<"$h")" "$(median <<<"$s2")"
 [ -n "${BENCH_CLIENT_ERRORS:-}" ] && cp "$work/errors" "$BENCH_CLIENT_ERRORS"
 if [ -n "${SUMMARY:-}" ]; then
   ours=$(field veltro first_paint_ms | median) peer=$(field bare first_paint_ms | median)
   echo "Client start to first painted page vs bare engine view (time)|$ours ms|$peer ms|$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", b / a }')" >>"$SUMMARY"
-  echo "Client's loading picture playing (CPU, % of a core; aim under 1)|$(median <<<"$a") %|—|—" >>"$SUMMARY"
+  [ -n "$a" ] && echo "Client's loading picture playing (CPU, % of a core; aim under 1)|$(median <<<"$a") %|—|—" >>"$SUMMARY"
   for key in rss_kib pss_kib; do
     ours=$(field veltro $key | median) peer=$(field bare $key | median)
     label=$([ $key = rss_kib ] && echo "resident set" || echo "proportional set")

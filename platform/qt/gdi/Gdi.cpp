@@ -6,6 +6,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -32,6 +33,9 @@ struct Obj {
     int bitsPixel = 32;
     HDC selectedIn = nullptr;
     std::mutex pixels;
+    // Kept open on the image from the first drawing call to the bitmap's end: beginning a painter
+    // costs more than drawing a small frame does. Declared after the image, so it ends first.
+    std::unique_ptr<QPainter> painter;
     // Brush and pen.
     bool null = false;
     COLORREF colour = 0;
@@ -198,10 +202,15 @@ bool WithPainter(HDC hdc, F fn) {
     auto bmp = GetObj(d->kind == Dc::Scratch ? d->scratchBitmap : d->s.bitmap);
     if (!bmp) return false;
     std::lock_guard<std::mutex> pg(bmp->pixels);
-    QPainter p(&bmp->image);
+    if (!bmp->painter) bmp->painter = std::make_unique<QPainter>(&bmp->image);
+    QPainter& p = *bmp->painter;
+    if (!p.isActive()) return false;
+    // Every call starts from the painter's first state, as with a new painter.
+    p.save();
     if (!d->s.clip.isEmpty()) p.setClipRect(d->s.clip);
     p.translate(d->s.origin.x, d->s.origin.y);
     fn(p, *d);
+    p.restore();
     return true;
 }
 

@@ -5,10 +5,16 @@
 #include <QFont>
 #include <QThread>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Ui.h"
 #include "kernel/standin.h"
@@ -124,6 +130,11 @@ void EnsureApp() {
             }
             // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+            // Window contents go to the X server in the request stream, not through shared
+            // memory: with shared memory every repaint first waits for the server to have read
+            // the last one (a round trip per frame of an animation), which costs more than
+            // sending the few pixels a control's repaint changes.
+            if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
             // A pop-up is a Qt window whose parent is its owner's widget, and it gets its X window
             // at once (other processes see it from its creation). Qt then makes every child of
             // the owner an X window of its own as well, and the X server hands a click to the
@@ -256,9 +267,35 @@ void InitUserInterface() {
     standin::ui::EnsureApp();
 }
 
+namespace {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STANDIN_LEAK_CHECKED 1
+#endif
+#endif
+// The leak check of an address sanitizer build runs at the very end of the process. The GL
+// driver the display loaded (a DRI driver) would be let go with the application object, its
+// data with it: what it still holds would then pass for leaked, with no library's name on it.
+// So in such a build the drivers stay loaded until the process ends.
+void KeepDisplayDriversForTheLeakCheck() {
+#ifdef STANDIN_LEAK_CHECKED
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) -> int {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+}  // namespace
+
 void EndUserInterface() {
     using standin::ui::g_app;
     if (!g_app || GetCurrentThreadId() != standin::ui::g_uiThread.load()) return;
+    KeepDisplayDriversForTheLeakCheck();
     // Widgets of windows already destroyed wait for an event loop that runs no more (a page's
     // view among them); the page engine must not outlive its pages.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
