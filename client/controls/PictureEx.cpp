@@ -21,6 +21,18 @@ private:
     HANDLE m_hLock;
 };
 
+// A memory context with its own bitmap selected into it: the old bitmap goes back in before the
+// context and the bitmap are deleted, and all three handles are cleared.
+void FreeMemoryBitmap(HDC& hdc, HBITMAP& hBitmap, HBITMAP& hOldBitmap) {
+    if (hdc) {
+        SelectObject(hdc, hOldBitmap);
+        DeleteDC(hdc);
+    }
+    if (hBitmap) DeleteObject(hBitmap);
+    hdc = nullptr;
+    hBitmap = nullptr;
+    hOldBitmap = nullptr;
+}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPictureEx, CStatic)
@@ -393,14 +405,7 @@ void CPictureEx::DisposeFrame(const GifFrame& frame) {
 }
 
 void CPictureEx::FreeBehind() {
-    if (m_hBehindDC) {
-        SelectObject(m_hBehindDC, m_hBehindOldBitmap);
-        DeleteDC(m_hBehindDC);
-    }
-    if (m_hBehindBitmap) DeleteObject(m_hBehindBitmap);
-    m_hBehindDC = nullptr;
-    m_hBehindBitmap = nullptr;
-    m_hBehindOldBitmap = nullptr;
+    FreeMemoryBitmap(m_hBehindDC, m_hBehindBitmap, m_hBehindOldBitmap);
 }
 
 DWORD WINAPI CPictureEx::AnimationThread(LPVOID pParam) {
@@ -479,14 +484,7 @@ void CPictureEx::Unload() {
     m_frames.clear();
     {
         CCanvasLock lock(m_hCanvasLock);
-        if (m_hCanvasDC) {
-            SelectObject(m_hCanvasDC, m_hCanvasOldBitmap);
-            DeleteDC(m_hCanvasDC);
-        }
-        if (m_hCanvasBitmap) DeleteObject(m_hCanvasBitmap);
-        m_hCanvasDC = nullptr;
-        m_hCanvasBitmap = nullptr;
-        m_hCanvasOldBitmap = nullptr;
+        FreeMemoryBitmap(m_hCanvasDC, m_hCanvasBitmap, m_hCanvasOldBitmap);
         FreeBehind();
     }
     m_pData = nullptr;

@@ -189,6 +189,25 @@ std::wstring Wide(const QUrl& url) {
     return url.toString().toStdWString();
 }
 
+// A console note only the stand-in's own scripts print, which no page can guess.
+QString UniqueNote(const char* kind) {
+    return QStringLiteral("%1 %2 ").arg(QLatin1String(kind),
+                                        QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+// A script of the stand-in's own world, run in every frame from the document's creation, with
+// its note put in place of %1 as a script string.
+QWebEngineScript StandinScript(const QString& name, const QString& source, const QString& note) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(true);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setSourceCode(source.arg(
+        QString::fromUtf8(QJsonDocument(QJsonArray{note}).toJson(QJsonDocument::Compact).mid(1).chopped(1))));
+    return script;
+}
+
 }  // namespace
 
 // ---- Page ----
@@ -275,37 +294,24 @@ bool Host::Create() {
     parent->installEventFilter(this);
     // The engine tells only the top-level load's end; a script of the stand-in's own world in
     // every frame reports each frame's load, so frames complete as on the platform.
-    m_frameNote =
-        QStringLiteral("standin-frame-complete %1 ").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    QWebEngineScript frameLoad;
-    frameLoad.setName(QStringLiteral("standin-frame-load"));
-    frameLoad.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    frameLoad.setRunsOnSubFrames(true);
-    frameLoad.setWorldId(QWebEngineScript::ApplicationWorld);
-    frameLoad.setSourceCode(
+    m_frameNote = UniqueNote("standin-frame-complete");
+    m_page->scripts().insert(StandinScript(
+        QStringLiteral("standin-frame-load"),
         QStringLiteral("if (window !== window.top) window.addEventListener('load', function () {"
-                       " console.log(%1 + location.href); });")
-            .arg(QString::fromUtf8(
-                QJsonDocument(QJsonArray{m_frameNote}).toJson(QJsonDocument::Compact).mid(1).chopped(1))));
-    m_page->scripts().insert(frameLoad);
+                       " console.log(%1 + location.href); });"),
+        m_frameNote));
     // On the platform every key goes through the program's pre-translation, the browser's own
     // keys first; an Esc the page leaves alone then reaches the dialog manager. The engine takes
     // the keys itself and hands back none that it or the page acted on (it counts Esc among
     // them), so a script of the stand-in's own world tells which Esc the page left alone.
-    m_keyNote = QStringLiteral("standin-key %1 ").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    QWebEngineScript keys;
-    keys.setName(QStringLiteral("standin-dialog-keys"));
-    keys.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    keys.setRunsOnSubFrames(true);
-    keys.setWorldId(QWebEngineScript::ApplicationWorld);
-    keys.setSourceCode(
+    m_keyNote = UniqueNote("standin-key");
+    m_page->scripts().insert(StandinScript(
+        QStringLiteral("standin-dialog-keys"),
         QStringLiteral("window.addEventListener('keydown', function (e) {"
                        " if (e.key !== 'Escape' || e.isComposing) return;"
                        " setTimeout(function () { if (!e.defaultPrevented) console.log(%1 + 'Escape'); }, 0);"
-                       " });")
-            .arg(QString::fromUtf8(
-                QJsonDocument(QJsonArray{m_keyNote}).toJson(QJsonDocument::Compact).mid(1).chopped(1))));
-    m_page->scripts().insert(keys);
+                       " });"),
+        m_keyNote));
     connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
     m_browser = NewBrowserObject(m_link);
