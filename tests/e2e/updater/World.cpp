@@ -345,11 +345,18 @@ std::string World::Install() const {
     return m_dir + "/root/drive_c/Program Files/" + m_installFolder;
 }
 
-std::string World::UpdateLog() const {
-    char date[16];
-    time_t now = time(nullptr);
-    strftime(date, sizeof date, "%Y%m%d", localtime(&now));
-    return Install() + "/log/update" + date + ".txt";
+std::string World::Log() const {
+    std::vector<std::string> days;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Install() + "/log", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("update", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+            days.push_back(entry.path().string());
+    }
+    std::sort(days.begin(), days.end());  // updateYYYYMMDD.txt: by name is by day
+    std::string log;
+    for (const std::string& day : days) log += ReadFile(day);
+    return log;
 }
 
 std::string World::InstalledVersion() const {

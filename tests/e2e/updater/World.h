@@ -80,9 +80,10 @@ public:
 
     // Paths inside the world.
     std::string Dir() const { return m_dir; }
-    std::string Install() const;    // the installation folder (Linux path, no trailing slash)
-    std::string UpdateLog() const;  // the updater's log of today
-    std::string Log() const { return ReadFile(UpdateLog()); }
+    std::string Install() const;  // the installation folder (Linux path, no trailing slash)
+    // The updater's log: its day files in order, since a run that passes midnight goes on in
+    // the next day's file.
+    std::string Log() const;
     std::string InstalledVersion() const;  // InnerVersion of version.sys, as written
 
     // Runs a command in the world's environment; returns its exit status and output.
