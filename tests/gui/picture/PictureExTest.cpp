@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <thread>
 
 #include "PictureHost.h"
@@ -205,6 +206,12 @@ const CutRow kCuts[] = {
     {"before_the_trailer", [](const TestGif& g) { return g.frameEnds[3]; }, 4},
 };
 
+// Rows print as their names in test listings: their bytes hold addresses, which differ from one
+// listing to the next and would give a test another name each time the tests are listed.
+void PrintTo(const CutRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class CutGif : public ::testing::TestWithParam<CutRow> {};
 
 TEST_P(CutGif, PlaysTheFramesBeforeTheCut) {
@@ -253,6 +260,10 @@ const TimingRow kTimings[] = {
     {"no_control_extension", -1, 100, false},
     {"delay_10_played_twice", 10, 100, true},
 };
+
+void PrintTo(const TimingRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class FrameTiming : public ::testing::TestWithParam<TimingRow> {};
 
@@ -350,6 +361,10 @@ const StillRow kStills[] = {
     {"animation_with_one_decodable_frame", OneImageAndTextGif, true},
 };
 
+void PrintTo(const StillRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class StillPicture : public ::testing::TestWithParam<StillRow> {};
 
 TEST_P(StillPicture, ShowsStillAtItsSize) {
@@ -436,6 +451,10 @@ const BadRow kBad[] = {
     {"text", [] { return QByteArray("this is no picture at all"); }},
     {"bitmap_cut", [] { return FileBytes(STILL_BMP).left(40); }},
 };
+
+void PrintTo(const BadRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class BadData : public ::testing::TestWithParam<BadRow> {};
 
