@@ -3,6 +3,8 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -107,8 +109,16 @@ bool ReadFileToString(const char* path, std::string& out) {
     // allocator, told to refuse that way, would end the program on the ordinary form instead.
     std::unique_ptr<char[]> room(new (std::nothrow) char[static_cast<size_t>(length) + 1]);
     if (!room) throw std::bad_alloc();
-    UINT got = length ? file.Read(room.get(), static_cast<UINT>(length)) : 0;
-    out.assign(room.get(), got);
+    // One Read takes at most what a UINT counts, so a file of 4 GiB or more is read piece by
+    // piece; a short piece is the file's end (it may have shrunk since its length was taken).
+    ULONGLONG got = 0;
+    while (got < length) {
+        UINT want = static_cast<UINT>(std::min<ULONGLONG>(length - got, std::numeric_limits<UINT>::max()));
+        UINT piece = file.Read(room.get() + got, want);
+        got += piece;
+        if (piece < want) break;
+    }
+    out.assign(room.get(), static_cast<size_t>(got));
     file.Close();
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "World.h"
 
@@ -92,6 +93,21 @@ inline testing::AssertionResult WaitState(World& world, const State& state,
                   std::chrono::milliseconds(200)))
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "not in the state " << state.name << ": " << Describe(look);
+}
+
+// Waits for the updater's icon in the tray, clicks it and waits for the window to open; `window`
+// is then the opened window, given half a second to settle before it takes clicks.
+inline testing::AssertionResult OpenWindowFromTray(World& world, std::string& window,
+                                                   std::chrono::milliseconds iconLimit = 20s) {
+    int x = 0, y = 0;
+    if (!world.WaitTrayIcon(x, y, iconLimit))
+        return testing::AssertionFailure() << "no tray icon" << world.Diagnosis();
+    world.ClickAt(x, y);
+    if (!world.WaitWindow(kWindowTitle, true, 10s))
+        return testing::AssertionFailure() << "the window did not open" << world.Diagnosis();
+    window = world.VisibleWindows(kWindowTitle).front();
+    std::this_thread::sleep_for(500ms);
+    return testing::AssertionSuccess();
 }
 
 inline std::string TestName() {

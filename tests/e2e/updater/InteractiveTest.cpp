@@ -44,13 +44,7 @@ protected:
     }
     // A click on the tray icon opens the window. The icon is looked up until it is found: one
     // look through the X tools may miss it on a loaded display.
-    void OpenFromTray() {
-        ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 5s)) << world->Diagnosis();
-        world->ClickAt(trayX, trayY);
-        ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s)) << "the window did not open";
-        window = world->VisibleWindows(kWindowTitle).front();
-        std::this_thread::sleep_for(500ms);
-    }
+    void OpenFromTray() { ASSERT_TRUE(OpenWindowFromTray(*world, window, 5s)); }
     void ClickUpgrade() { world->ClickDialogUnits(window, kUpgradeX, kUpgradeY); }
     // Opens the tray icon's menu and takes its item `index` (0 "关闭", 1 "显示升级窗口").
     void TrayMenu(int index) {
@@ -263,12 +257,8 @@ TEST_P(DownloadFailure, ShowsWhyAndOffersTheButtonAgain) {
     world->StartService();
     world->SetPackageMode(row.packageMode);
     world->StartTovik();
-    int x = 0, y = 0;
-    ASSERT_TRUE(world->WaitTrayIcon(x, y, 20s)) << world->Diagnosis();
-    world->ClickAt(x, y);
-    ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s));
-    std::string window = world->VisibleWindows(kWindowTitle).front();
-    std::this_thread::sleep_for(500ms);
+    std::string window;
+    ASSERT_TRUE(OpenWindowFromTray(*world, window));
 
     world->ClickDialogUnits(window, kUpgradeX, kUpgradeY);
     ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), row.status) == 1; }, 30s)) << world->Log();
@@ -401,11 +391,8 @@ TEST_P(InstallFailure, ShowsItsStateAndLeavesTheProductStopped) {
     world->StartService();
     world->StartProduct();
     world->StartTovik();
-    int x = 0, y = 0;
-    ASSERT_TRUE(world->WaitTrayIcon(x, y, 20s)) << world->Diagnosis();
-    world->ClickAt(x, y);
-    ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s));
-    std::string window = world->VisibleWindows(kWindowTitle).front();
+    std::string window;
+    ASSERT_TRUE(OpenWindowFromTray(*world, window));
     ASSERT_TRUE(WaitState(*world, kReadyToInstall));
     if (row.breakPackage) std::ofstream(world->Install() + "/update/orlo.exe", std::ios::app) << "damage";
 
@@ -466,12 +453,9 @@ TEST_P(StalledReport, WindowEndEndsTheProgramWithinFiveSeconds) {
     world->SetPackageMode("404");
     world->SetReportMode("stall");
     world->StartTovik();
+    std::string window;
+    ASSERT_TRUE(OpenWindowFromTray(*world, window));
     int x = 0, y = 0;
-    ASSERT_TRUE(world->WaitTrayIcon(x, y, 20s)) << world->Diagnosis();
-    world->ClickAt(x, y);
-    ASSERT_TRUE(world->WaitWindow(kWindowTitle, true, 10s));
-    std::string window = world->VisibleWindows(kWindowTitle).front();
-    std::this_thread::sleep_for(500ms);
     world->ClickDialogUnits(window, kUpgradeX, kUpgradeY);
     // The download's failure is shown and its report waits for its answer.
     ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kReportGet) == 1; }, 20s)) << world->Log();

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -112,6 +113,52 @@ TEST_F(FileTest, ReadFileToStringTakesEveryByteOrLeavesTheOutputAlone) {
     out = "unchanged";
     EXPECT_FALSE(ReadFileToString(WideToAnsi(PlatformForm(dir_ + "/missing.ini")).c_str(), out));
     EXPECT_EQ(out, "unchanged");
+}
+
+// Bytes the kernel says it can hand out without swapping (MemAvailable), 0 when unknown.
+unsigned long long AvailableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string line; std::getline(meminfo, line);)
+        if (line.rfind("MemAvailable:", 0) == 0) return std::stoull(line.substr(13)) * 1024;  // in kB
+    return 0;
+}
+
+// The thread sanitizer keeps two bytes of its own for every byte the program touches.
+#if defined(__SANITIZE_THREAD__)
+constexpr unsigned long long kMemoryFactor = 3;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr unsigned long long kMemoryFactor = 3;
+#else
+constexpr unsigned long long kMemoryFactor = 1;
+#endif
+#else
+constexpr unsigned long long kMemoryFactor = 1;
+#endif
+
+TEST_F(FileTest, ReadFileToStringTakesAFileOfMoreThanFourGiB) {
+    // The file's room and the copy handed out are each over 4 GiB.
+    const unsigned long long needed = kMemoryFactor * (12ull << 30);
+    if (AvailableMemory() < needed)
+        GTEST_SKIP() << "needs " << (needed >> 30) << " GiB of available memory, and "
+                     << (AvailableMemory() >> 30) << " GiB are";
+    const unsigned long long four = 1ull << 32;
+    const std::string tail(
+        "\x01"
+        "end of the file"
+        "\xff");
+    std::string path = dir_ + "/huge.ini";
+    std::ofstream(path, std::ios::binary);
+    std::filesystem::resize_file(path, four);  // a hole, taking no room on the disk
+    std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+    ASSERT_EQ(std::filesystem::file_size(path), four + tail.size());
+
+    std::string out = "old";
+    ASSERT_TRUE(ReadFileToString(WideToAnsi(PlatformForm(path)).c_str(), out));
+    ASSERT_EQ(out.size(), four + tail.size());
+    EXPECT_EQ(out.substr(four), tail);
+    EXPECT_EQ(out.substr(0, 3), std::string(3, '\0'));
+    EXPECT_EQ(out.substr(four - 3, 3), std::string(3, '\0'));
 }
 
 TEST_F(FileTest, AppDataPathIsTheUsersConfigFolderWithABackslash) {
