@@ -169,6 +169,8 @@ protected:
             default:
                 return false;
         }
+        // The web engine's objects come first here; the dynamic type check cannot see their
+        // type and skips this walk (tools/ubsan.ignorelist).
         for (QObject* o = watched; o; o = o->parent()) {
             QVariant h = o->property(kHwndProperty);
             if (!h.isValid()) continue;

@@ -28,8 +28,19 @@ public:
         posix_spawn_file_actions_addopen(&a, 2, "/dev/null", O_WRONLY, 0);
         EXPECT_EQ(posix_spawnp(&m_pid, name, &a, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&a);
+        // The manager names itself on the root window before it handles requests, and a window
+        // mapped in that moment is never taken over. It runs once it has taken over a probe
+        // window; a probe it missed is ended and another one shown.
         m_running = WaitFor(
-            [] { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window") == 0; }, 10000);
+            [] {
+                return std::system(
+                           "xmessage -title standin-desktop-probe probe 2>/dev/null & p=$!; r=1; "
+                           "for i in $(seq 20); do "
+                           "  xprop -name standin-desktop-probe WM_STATE 2>/dev/null | grep -q Normal "
+                           "    && { r=0; break; }; sleep 0.05; done; "
+                           "kill $p; wait $p 2>/dev/null; exit $r") == 0;
+            },
+            15000);
     }
     ~WindowManager() {
         if (m_pid > 0) {
