@@ -120,6 +120,7 @@ CTovikDlg::~CTovikDlg() {
         LOG(ERROR) << "窗口已关闭,后台任务未结束,程序退出";
         EndProgram();
     }
+    TovikUi::FreeUndelivered();
     delete m_pTray;
     // Worker threads are not joined; while one still runs, its object stays until the process
     // ends rather than being freed under it.

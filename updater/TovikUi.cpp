@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <chrono>
 #include <mutex>
+#include <set>
 
 #include "HttpDownload.h"
 #include "InstallHandler.h"
@@ -21,6 +22,10 @@ std::mutex g_gateLock;
 std::condition_variable g_gateIdle;
 bool g_bGateOpen = false;
 int g_nInside = 0;
+struct UiChange;
+// Changes posted to the window and not yet delivered (under g_gateLock). An ending window
+// drops the messages still queued for it; their changes are freed as the window goes.
+std::set<UiChange*> g_posted;
 
 // Download and installer threads still running; their objects must outlive them.
 std::atomic<int> g_nRunningWorkers{0};
@@ -102,8 +107,11 @@ void Run(UiChange* change) {
     std::lock_guard<std::mutex> hold(g_gateLock);
     if (!g_bGateOpen || g_pUpdateWindow == nullptr ||
         !::PostMessage(g_pUpdateWindow->GetSafeHwnd(), TovikUi::WM_TOVIK_UI, 0,
-                       reinterpret_cast<LPARAM>(change)))
+                       reinterpret_cast<LPARAM>(change))) {
         delete change;
+        return;
+    }
+    g_posted.insert(change);
 }
 
 UINT DownloadWorker(LPVOID param) {
@@ -192,9 +200,19 @@ void StartWatchdog(UINT_PTR id, UINT milliseconds, DWORD run) {
 
 LRESULT Deliver(LPARAM lParam) {
     UiChange* change = reinterpret_cast<UiChange*>(lParam);
+    {
+        std::lock_guard<std::mutex> hold(g_gateLock);
+        if (g_posted.erase(change) == 0) return 0;
+    }
     if (g_pUpdateWindow != nullptr) Apply(*g_pUpdateWindow, *change);
     delete change;
     return 0;
+}
+
+void FreeUndelivered() {
+    std::lock_guard<std::mutex> hold(g_gateLock);
+    for (UiChange* change : g_posted) delete change;
+    g_posted.clear();
 }
 
 CWindowUse::CWindowUse() {

@@ -36,6 +36,9 @@ void SetProgress(int percent);
 void StartWatchdog(UINT_PTR id, UINT milliseconds, DWORD run);
 // Carries out a posted change on the window's thread.
 LRESULT Deliver(LPARAM change);
+// Frees the changes posted to a window that has ended and never delivered; called once no
+// worker is inside.
+void FreeUndelivered();
 
 // A worker's use of the window: the window while it lives, nothing once it has ended. While a
 // use is held the window's object stays; no use may wait for the window's thread.
