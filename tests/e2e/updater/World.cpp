@@ -46,6 +46,23 @@ std::string SourceDir() {
 
 using support::Lines;
 
+// A process's state letter from /proc, 0 when it is gone.
+char ProcessState(const std::string& pid) {
+    std::string stat = ReadFile("/proc/" + pid + "/stat");
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+// The ids of every process this program can see.
+std::vector<pid_t> AllProcesses() {
+    std::vector<pid_t> all;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos) all.push_back(std::stoi(name));
+    }
+    return all;
+}
+
 std::string Trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     return s;
@@ -56,18 +73,12 @@ std::string Trim(std::string s) {
 void ReapOrphans() {
     // As the namespace's first process this program inherits every orphan (the product's
     // programs, the service); their zombies would linger in the process list.
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        pid_t pid = std::stoi(name);
+    for (pid_t pid : AllProcesses()) {
         {
             std::lock_guard<std::mutex> hold(g_childrenLock);
             if (g_children.count(pid)) continue;
         }
-        std::string stat = ReadFile("/proc/" + name + "/stat");
-        size_t close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
-            waitpid(pid, nullptr, WNOHANG);
+        if (ProcessState(std::to_string(pid)) == 'Z') waitpid(pid, nullptr, WNOHANG);
     }
 }
 
@@ -98,13 +109,34 @@ World::~World() {
 }
 
 void World::EndAll() {
-    // Only what this world started, by id; the namespace ends the rest with the test.
+    // What the world's programs started (the product's programs, a manager's) has no id here.
+    // In the test's own namespaces it is ended first, since a program still connecting to the
+    // display when the display goes crashes inside the toolkit. Then what this world started,
+    // by id, the display last; outside those namespaces the rest is not this world's to end.
+    if (InPrivateNamespaces()) EndUntracked();
     for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
         if (*it == m_tovik && m_tovikExit.exited) continue;
         kill(*it, SIGKILL);
         waitpid(*it, nullptr, 0);
     }
     m_started.clear();
+}
+
+void World::EndUntracked() {
+    std::set<pid_t> known(m_started.begin(), m_started.end());
+    known.insert(getpid());
+    std::vector<pid_t> ended;
+    for (pid_t pid : AllProcesses())
+        if (!known.count(pid) && kill(pid, SIGKILL) == 0) ended.push_back(pid);
+    // The reaper takes their remains; a zombie no longer holds the display.
+    WaitUntil(
+        [&] {
+            return std::all_of(ended.begin(), ended.end(), [](pid_t pid) {
+                char state = ProcessState(std::to_string(pid));
+                return state == 0 || state == 'Z' || state == 'X';
+            });
+        },
+        5s);
 }
 
 std::map<std::string, std::string> World::Environment() const {

@@ -125,6 +125,7 @@ private:
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& output, bool track = true,
                 bool closedStderr = false);
     void EndAll();
+    void EndUntracked();
 
     std::string m_dir;
     std::string m_installFolder = "Orlo Client";  // under C:\Program Files (scenario --folder)
