@@ -7,9 +7,36 @@
 #include <memory>
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUPPORT_ADDRESS_SANITIZER 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define SUPPORT_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SUPPORT_ADDRESS_SANITIZER 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define SUPPORT_THREAD_SANITIZER 1
+#endif
+
 namespace support {
 
 using namespace std::chrono_literals;
+
+// The sanitizer this build of the tests runs under, if any (tools/sanitize).
+#ifdef SUPPORT_ADDRESS_SANITIZER
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#ifdef SUPPORT_THREAD_SANITIZER
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 // A fresh folder, removed with everything in it when the object goes. It lies in the system's
 // temporary folder, never under the checkout, and every user may enter it (mode 0755), so

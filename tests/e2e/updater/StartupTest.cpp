@@ -84,16 +84,7 @@ TEST_F(UpdaterTest, RefusedCopyEndsNormallyWhenNobodyReadsItsErrors) {
     EXPECT_EQ(1, Count(world->Log(), kRefused)) << world->Log();
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef UNDER_ADDRESS_SANITIZER
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using support::kAddressSanitizer;
 
 struct BadManifest {
     const char* name;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Processes.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,13 +48,6 @@ std::string SourceDir() {
 
 using support::Lines;
 
-// A process's state letter from /proc, 0 when it is gone.
-char ProcessState(const std::string& pid) {
-    std::string stat = ReadFile("/proc/" + pid + "/stat");
-    size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
-}
-
 // The ids of every process this program can see.
 std::vector<pid_t> AllProcesses() {
     std::vector<pid_t> all;
@@ -78,7 +73,7 @@ void ReapOrphans() {
             std::lock_guard<std::mutex> hold(g_childrenLock);
             if (g_children.count(pid)) continue;
         }
-        if (ProcessState(std::to_string(pid)) == 'Z') waitpid(pid, nullptr, WNOHANG);
+        if (proctest::ProcessState(pid) == 'Z') waitpid(pid, nullptr, WNOHANG);
     }
 }
 
@@ -129,14 +124,7 @@ void World::EndUntracked() {
     for (pid_t pid : AllProcesses())
         if (!known.count(pid) && kill(pid, SIGKILL) == 0) ended.push_back(pid);
     // The reaper takes their remains; a zombie no longer holds the display.
-    WaitUntil(
-        [&] {
-            return std::all_of(ended.begin(), ended.end(), [](pid_t pid) {
-                char state = ProcessState(std::to_string(pid));
-                return state == 0 || state == 'Z' || state == 'X';
-            });
-        },
-        5s);
+    WaitUntil([&] { return std::all_of(ended.begin(), ended.end(), proctest::ProcessGone); }, 5s);
 }
 
 std::map<std::string, std::string> World::Environment() const {
@@ -400,12 +388,10 @@ std::string World::InstalledVersion() const {
 
 std::vector<pid_t> World::ProcessesNamed(const std::string& image) {
     std::vector<pid_t> pids;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    for (pid_t pid : AllProcesses()) {
         std::error_code error;
-        fs::path exe = fs::read_symlink(entry.path() / "exe", error);
-        if (!error && exe.filename() == image) pids.push_back(std::stoi(name));
+        fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        if (!error && exe.filename() == image) pids.push_back(pid);
     }
     return pids;
 }

@@ -124,17 +124,7 @@ unsigned long long AvailableMemory() {
 }
 
 // The thread sanitizer keeps two bytes of its own for every byte the program touches.
-#if defined(__SANITIZE_THREAD__)
-constexpr unsigned long long kMemoryFactor = 3;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr unsigned long long kMemoryFactor = 3;
-#else
-constexpr unsigned long long kMemoryFactor = 1;
-#endif
-#else
-constexpr unsigned long long kMemoryFactor = 1;
-#endif
+constexpr unsigned long long kMemoryFactor = support::kThreadSanitizer ? 3 : 1;
 
 TEST_F(FileTest, ReadFileToStringTakesAFileOfMoreThanFourGiB) {
     // The file's room and the copy handed out are each over 4 GiB.
