@@ -93,6 +93,29 @@ bool CopyDirectory(const CString& source, const CString& destination, bool failI
     return true;
 }
 
+bool CopyEveryEntry(const CString& source, const CString& destination, bool failIfExists,
+                    std::vector<CString>& notCopied) {
+    if (source.IsEmpty()) return false;
+    CString from = WithBackslash(source);
+    CString to = WithBackslash(destination);
+    if (GetFileAttributesW(to) == INVALID_FILE_ATTRIBUTES) SHCreateDirectoryExW(nullptr, to, nullptr);
+
+    size_t failedBefore = notCopied.size();
+    CFileFind finder;
+    BOOL more = finder.FindFile(from + L"*");
+    if (!more) notCopied.push_back(to);
+    while (more) {
+        more = finder.FindNextFile();
+        if (finder.IsDots()) continue;
+        CString target = to + finder.GetFileName();
+        if (finder.IsDirectory())
+            CopyEveryEntry(finder.GetFilePath(), target, failIfExists, notCopied);
+        else if (!CopyFileW(finder.GetFilePath(), target, failIfExists ? TRUE : FALSE))
+            notCopied.push_back(target);
+    }
+    return notCopied.size() == failedBefore;
+}
+
 DWORD GetExplorerToken(HANDLE* outToken) {
     DWORD result = ERROR_FILE_NOT_FOUND;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);

@@ -12,7 +12,8 @@
 #include "LogRecord.h"
 #include "MD5Checksum.h"
 #include "ProcessUtil.h"
-#include "TovikUi.h"
+#include "WindowGate.h"
+#include "WorkerThreads.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ constexpr DWORD kRunWithoutThread = 0xFFFFFFFF;
 // How long the window's end waits for a worker inside it before the program ends anyway.
 constexpr DWORD kEndGraceMs = 3000;
 const wchar_t kNoBackupStatus[] = L"无法备份当前版本,升级已取消";
+const wchar_t kInstallingStatus[] = L"正在安装……";
+// The start of the one record a silent update writes where it gives up.
+const char kGivenUp[] = "升级已放弃:";
 
 const wchar_t kPackageUrl[] = L"http://" VELTRO_SERVICE_HOST L":80/vlt/apps/veltro.exe";
 const wchar_t kReportUrl[] = VELTRO_REPORT_URL;
@@ -101,7 +105,7 @@ BEGIN_MESSAGE_MAP(CTovikDlg, CDialogEx)
     ON_COMMAND(ID_TRAY_SHOW, &CTovikDlg::OnTrayShow)
     ON_WM_ERASEBKGND()
     ON_WM_DESTROY()
-    ON_MESSAGE(TovikUi::WM_TOVIK_UI, &CTovikDlg::OnUiChange)
+    ON_MESSAGE(WindowGate::WM_LOOK_CHANGE, &CTovikDlg::OnLookChange)
 END_MESSAGE_MAP()
 
 CTovikDlg::CTovikDlg(CWnd* pParent) : CDialogEx(IDD_TOVIK_DIALOG, pParent) {
@@ -113,18 +117,18 @@ CTovikDlg::CTovikDlg(CWnd* pParent) : CDialogEx(IDD_TOVIK_DIALOG, pParent) {
 CTovikDlg::~CTovikDlg() {
     // The icon goes with the window at once, whatever the workers still do.
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
-    TovikUi::Close();
+    WindowGate::Close();
     // A worker inside the window may wait on a transfer or on a program that will not close;
     // the program then ends without freeing what that worker still uses.
-    if (!TovikUi::WaitUntilNoneInside(kEndGraceMs)) {
+    if (!WindowGate::WaitUntilNoneInside(kEndGraceMs)) {
         LOG(ERROR) << "窗口已关闭,后台任务未结束,程序退出";
         EndProgram();
     }
-    TovikUi::FreeUndelivered();
+    WindowGate::FreeUndelivered();
     delete m_pTray;
     // Worker threads are not joined; while one still runs, its object stays until the process
     // ends rather than being freed under it.
-    if (!TovikUi::WorkersRunning()) {
+    if (!WorkerThreads::AnyRunning()) {
         delete m_pInstaller;
         delete m_pDownload;
     }
@@ -148,7 +152,7 @@ BOOL CTovikDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
     m_editNotes.ModifyStyle(0, ES_MULTILINE | ES_AUTOVSCROLL);
 
-    TovikUi::Open(this);
+    WindowGate::Open(this);
 
     // Every way out below is silent: no usable manifest means no update is due.
     m_strManifestPath = GetAppDataPath() + L"orlo\\update.ini";
@@ -173,6 +177,7 @@ BOOL CTovikDlg::OnInitDialog() {
         // Without a whole backup a failed installation could not be undone: the update does not
         // touch the product at all (the window says so when the user opens it).
         LOG(ERROR) << "备份目录失败,不能升级";
+        if (m_manifest.interactive == 0) LOG(ERROR) << kGivenUp << "无法完整备份当前版本,产品未改动";
         SendReport();
         if (m_manifest.interactive == 0) EndProgram();
     }
@@ -222,20 +227,11 @@ void CTovikDlg::OnTimer(UINT_PTR nIDEvent) {
         ShowTrayBalloon(kBalloonText, m_pTray, kBalloonTitle);
     } else if (nIDEvent == kWatchdogTimer) {
         KillTimer(kWatchdogTimer);
-        bool restart = false;
-        {
-            std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
-            // Only the run this watchdog was armed for, and only while it has not reported, is
-            // ended: a tick that comes as that run reports must not end the next one. The ended
-            // run's outcome no longer counts, whatever exit code it leaves behind.
-            if (m_dwCurrentInstallThread != 0 && m_nWatchdogRun == m_nInstallRun) {
-                m_dwCurrentInstallThread = 0;
-                m_nInstallResult = 0;
-                CInstallHandler::TerminateInstaller(m_pInstaller);
-                restart = true;
-            }
-        }
-        if (restart) StartInstall();
+        // The check waits for the sequence's lock and the restart closes programs: the window's
+        // thread waits on neither.
+        DWORD armed = m_nWatchdogRun;
+        if (!WorkerThreads::RunSequenceStep([armed](CTovikDlg& window) { window.WatchdogExpired(armed); }))
+            WatchdogExpired(armed);
     }
     CDialogEx::OnTimer(nIDEvent);
 }
@@ -250,7 +246,7 @@ void CTovikDlg::OnClose() {
     if (answer != IDOK) return;
     // The icon goes at once, and no hook reaches the window any more.
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
-    TovikUi::Close();
+    WindowGate::Close();
     bool partial;
     {
         std::lock_guard<std::mutex> counts(m_bytesLock);
@@ -260,7 +256,7 @@ void CTovikDlg::OnClose() {
         // A download that still runs holds the package open, and an open package cannot be
         // deleted: its transfer is ended first and given a moment to close the file.
         m_pDownload->Cancel();
-        TovikUi::WaitUntilDownloadFilesClosed(kEndGraceMs);
+        WorkerThreads::WaitUntilDownloadFilesClosed(kEndGraceMs);
         DeleteFileW(m_strPackagePath);
     }
     PostQuitMessage(0);
@@ -270,8 +266,8 @@ void CTovikDlg::OnUpgradeClicked() {
     if (m_nButtonMode == 0) {
         // The window may offer "升级" again (opened from the tray while a download runs); a click
         // must not cut the package while it downloads or while it is checked and installed.
-        if (m_bDownloading || m_dwCurrentInstallThread != 0) {
-            TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
+        if (m_bDownloading || m_nSequenceSteps > 0 || m_dwCurrentInstallThread != 0) {
+            WindowGate::SetUpgradeButton(nullptr, FALSE, -1);
             return;
         }
         StartDownload();
@@ -292,7 +288,7 @@ LRESULT CTovikDlg::OnTrayClick(WPARAM, LPARAM) {
 
 void CTovikDlg::OnTrayClose() {
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
-    TovikUi::Close();
+    WindowGate::Close();
     PostQuitMessage(0);
 }
 
@@ -314,7 +310,7 @@ BOOL CTovikDlg::OnEraseBkgnd(CDC* pDC) {
 void CTovikDlg::OnDestroy() {
     // Esc and Enter end the dialog directly: the icon leaves with the window.
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
-    TovikUi::Close();
+    WindowGate::Close();
     CDialogEx::OnDestroy();
     KillTimer(kBalloonTimer);
     KillTimer(kWatchdogTimer);
@@ -327,21 +323,21 @@ void CTovikDlg::ShowUpdateWindow() {
     if (!m_bBackupWhole) {
         // Nothing may touch the product without a whole backup: the window says why and
         // offers no button.
-        TovikUi::SetUpgradeButton(L"升级", FALSE, -1);
+        WindowGate::SetUpgradeButton(L"升级", FALSE, -1);
         SetStatusText(kNoBackupStatus);
     } else if (FileDigestMatches(m_strPackagePath, m_manifest.hash)) {
-        TovikUi::SetUpgradeButton(L"安装", TRUE, 1);
+        WindowGate::SetUpgradeButton(L"安装", TRUE, 1);
         SetStatusText(L"新版安装包已下载，请直接安装!");
         RedrawWindow();
     } else {
-        TovikUi::SetUpgradeButton(L"升级", TRUE, 0);
+        WindowGate::SetUpgradeButton(L"升级", TRUE, 0);
     }
     ShowWindow(SW_SHOWNORMAL);
     if (m_pTray != nullptr) RemoveTrayIcon(m_pTray);
 }
 
 void CTovikDlg::SetStatusText(const CString& text) {
-    TovikUi::SetStatusText(text);
+    WindowGate::SetStatusText(text);
 }
 
 void CTovikDlg::HideFromTaskbar() {
@@ -354,8 +350,48 @@ void CTovikDlg::HideFromTaskbar() {
     MoveWindow(0, 0, 0, 0);
 }
 
-LRESULT CTovikDlg::OnUiChange(WPARAM, LPARAM lParam) {
-    return TovikUi::Deliver(lParam);
+LRESULT CTovikDlg::OnLookChange(WPARAM, LPARAM lParam) {
+    return WindowGate::Deliver(lParam);
+}
+
+void CTovikDlg::ApplyLookChange(const WindowGate::LookChange& change) {
+    using WindowGate::LookChange;
+    switch (change.kind) {
+        case LookChange::Status:
+            m_lblStatus.SetWindowText(change.text);
+            // A transparent label cannot paint over its old text; the whole window is redrawn.
+            Invalidate(TRUE);
+            break;
+        case LookChange::Button:
+            if (change.hasCaption) m_btnUpgrade.SetWindowText(change.text);
+            m_btnUpgrade.EnableWindow(change.enable);
+            if (change.value >= 0) m_nButtonMode = change.value;
+            break;
+        case LookChange::DownloadLook:
+            m_lblStatus.ShowWindow(SW_SHOW);
+            m_progress.SetPos(0);
+            m_progress.SetStep(1);
+            m_progress.ShowWindow(SW_SHOW);
+            m_lblPercent.ShowWindow(SW_SHOW);
+            m_btnUpgrade.EnableWindow(FALSE);
+            break;
+        case LookChange::HideProgress:
+            m_progress.ShowWindow(SW_HIDE);
+            m_lblPercent.ShowWindow(SW_HIDE);
+            break;
+        case LookChange::Progress: {
+            m_progress.SetRange(0, 100);
+            m_progress.SetPos(change.value);
+            CString percent;
+            percent.Format(L"%d%%", change.value);
+            m_lblPercent.SetWindowText(percent);
+            break;
+        }
+        case LookChange::Timer:
+            m_nWatchdogRun = change.run;
+            SetTimer(change.timer, static_cast<UINT>(change.value), nullptr);
+            break;
+    }
 }
 
 // ---- Download and verification ----
@@ -364,7 +400,7 @@ void CTovikDlg::StartDownload() {
     // One download object serves every download; a second transfer on it while one runs
     // would share its handle and file. The window just shows the running one again.
     if (m_bDownloading.exchange(true)) {
-        TovikUi::ShowDownloadLook();
+        WindowGate::ShowDownloadLook();
         return;
     }
     DeleteFileW(m_strPackagePath);
@@ -373,22 +409,22 @@ void CTovikDlg::StartDownload() {
     m_pDownload->Init();
     m_pDownload->m_strUrl = kPackageUrl;
     m_pDownload->m_strFilePath = static_cast<LPCWSTR>(m_strPackagePath);
-    TovikUi::ShowDownloadLook();
-    if (TovikUi::StartDownloadThread(m_pDownload) == nullptr) DownloadFinished(false);
+    WindowGate::ShowDownloadLook();
+    if (WorkerThreads::RunDownload(m_pDownload) == nullptr) DownloadFinished(false);
 }
 
 void CTovikDlg::DownloadProgress(DWORD total, DWORD received) {
     int percent = 0;
     if (total != 0)
         percent = static_cast<int>(static_cast<double>(received) * 100.0 / static_cast<double>(total));
-    TovikUi::SetProgress(percent);
+    WindowGate::SetProgress(percent);
     std::lock_guard<std::mutex> counts(m_bytesLock);
     m_nTotalBytes = total;
     m_nReceivedBytes = received;
 }
 
 void CTovikDlg::DownloadFinished(bool ended) {
-    TovikUi::HideProgress();
+    WindowGate::HideProgress();
     // A download that ended without its completion call never counts as complete, whatever
     // an earlier download left in the byte counts.
     bool complete;
@@ -405,29 +441,31 @@ void CTovikDlg::DownloadFinished(bool ended) {
         return;
     }
     if (m_manifest.interactive == 0) {
-        RetryDownloadOrEnd();
+        RetryDownloadOrEnd(complete);
         return;
     }
     m_bDownloading = false;
     if (complete) {
         SetStatusText(L"安装包下载不完整,新重新下载");
         LOG(ERROR) << "安装包下载不完整,新重新下载";
-        TovikUi::SetUpgradeButton(nullptr, TRUE, -1);
+        WindowGate::SetUpgradeButton(nullptr, TRUE, -1);
         SendReport();
     } else {
         SetStatusText(L"请检查网络链接");
         LOG(ERROR) << "请检查网络链接";
         SendReport();
-        TovikUi::SetUpgradeButton(nullptr, TRUE, -1);
+        WindowGate::SetUpgradeButton(nullptr, TRUE, -1);
     }
 }
 
-void CTovikDlg::RetryDownloadOrEnd() {
+void CTovikDlg::RetryDownloadOrEnd(bool complete) {
     if (m_nDownloadRetries < kMaxDownloadRetries) {
         ++m_nDownloadRetries;
         StartDownload();
         return;
     }
+    LOG(ERROR) << kGivenUp << (kMaxDownloadRetries + 1) << "次下载后安装包"
+               << (complete ? "校验仍不符" : "仍不完整");
     SendReport();
     EndProgram();
 }
@@ -474,23 +512,75 @@ void CTovikDlg::RestoreFolders() {
     LOG(ERROR) << "还原目录...";
     CString backup = BackupFolderPath();
     if (!FolderExists(backup)) return;
+    // A file that cannot be written back (a read-only mount, say) must not keep the files after it
+    // at the failed version: every file that can be is restored, and each one that cannot is named.
     CString installDir = GetInstallDir();
+    std::vector<CString> notRestored;
     for (const wchar_t* name : kProductFolders)
-        CopyDirectory(backup + L"\\" + name, installDir + name, false);
+        CopyEveryEntry(backup + L"\\" + name, installDir + name, false, notRestored);
+    for (const CString& path : notRestored) LOG(ERROR) << "还原文件失败:" << WideToAnsi(path);
+    if (!notRestored.empty())
+        LOG(ERROR) << "还原不完整:" << notRestored.size() << "个文件未能还原,仍是失败安装留下的";
 }
 
 void CTovikDlg::StartInstall() {
     if (!m_bBackupWhole) return;  // the product is never touched without a whole backup
+    if (WindowGate::OnWindowThread()) {
+        HandOffInstall();
+        return;
+    }
+    ++m_nSequenceSteps;
+    RunInstallSequence();
+    --m_nSequenceSteps;
+}
+
+void CTovikDlg::HandOffInstall() {
+    // Stopping the service and closing the programs take seconds, and a sequence under way
+    // holds its lock meanwhile: the window's thread waits on neither. A click while one is under
+    // way (the download's hand-off, an earlier click's, an installer run) only shows that the
+    // installation is under way.
+    bool underWay = m_nSequenceSteps > 0 || m_dwCurrentInstallThread != 0;
+    ShowInstallUnderWay();
+    if (underWay) return;
+    ++m_nSequenceSteps;
+    bool handed = WorkerThreads::RunSequenceStep([](CTovikDlg& window) {
+        window.RunInstallSequence();
+        --window.m_nSequenceSteps;
+    });
+    if (handed) return;
+    // No thread can be made: the window's thread runs it, as the only way left.
+    RunInstallSequence();
+    --m_nSequenceSteps;
+}
+
+void CTovikDlg::ShowInstallUnderWay() {
+    if (m_manifest.interactive == 0) return;
+    WindowGate::SetUpgradeButton(nullptr, FALSE, -1);
+    SetStatusText(kInstallingStatus);
+}
+
+void CTovikDlg::WatchdogExpired(DWORD armedRun) {
+    {
+        std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
+        // Only the run this watchdog was armed for, and only while it has not reported, is
+        // ended: a tick that comes as that run reports must not end the next one. The ended
+        // run's outcome no longer counts, whatever exit code it leaves behind.
+        if (m_dwCurrentInstallThread == 0 || armedRun != m_nInstallRun) return;
+        m_dwCurrentInstallThread = 0;
+        m_nInstallResult = 0;
+        CInstallHandler::TerminateInstaller(m_pInstaller);
+    }
+    StartInstall();
+}
+
+void CTovikDlg::RunInstallSequence() {
     {
         std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
         if (m_bSequenceOver) return;
         // Never two installers at once: while the current run has not reported (the window may
         // have offered its button again meanwhile), a further start only shows that it runs.
         if (m_dwCurrentInstallThread != 0) {
-            if (m_manifest.interactive != 0) {
-                TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
-                SetStatusText(L"正在安装……");
-            }
+            ShowInstallUnderWay();
             return;
         }
 
@@ -510,7 +600,7 @@ void CTovikDlg::StartInstall() {
             if (m_manifest.interactive == 0)
                 StartDownload();
             else
-                TovikUi::SetUpgradeButton(L"升级", TRUE, 0);
+                WindowGate::SetUpgradeButton(L"升级", TRUE, 0);
             return;
         }
 
@@ -521,8 +611,7 @@ void CTovikDlg::StartInstall() {
         if (m_manifest.interactive != 0) {
             // The look first: a run that cannot start reports at once, and its "安装取消" must
             // not be overwritten.
-            TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
-            SetStatusText(L"正在安装……");
+            ShowInstallUnderWay();
             StartInstallerThread();
             return;
         }
@@ -530,13 +619,14 @@ void CTovikDlg::StartInstall() {
             StartInstallerThread();
             ++m_nInstallAttempts;
             LOG(ERROR) << "安装第" << m_nInstallAttempts << "次";
-            TovikUi::StartWatchdog(kWatchdogTimer, kWatchdogInterval, m_nInstallRun);
+            WindowGate::StartWatchdog(kWatchdogTimer, kWatchdogInterval, m_nInstallRun);
             return;
         }
         // Three runs used: the end of the road, which no other step may enter any more.
         m_bSequenceOver = true;
     }
-    // No lock is held across the report: the window's thread must stay free meanwhile.
+    LOG(ERROR) << kGivenUp << "安装" << kMaxInstallRuns << "次均未成功,还原备份";
+    // No lock is held across the report, which may wait long for its answer.
     SendReport();
     std::lock_guard<std::recursive_mutex> sequence(m_sequenceLock);
     RestoreFolders();
@@ -547,7 +637,7 @@ void CTovikDlg::StartInstall() {
 void CTovikDlg::StartInstallerThread() {
     ++m_nInstallRun;
     // Started suspended so that the run is known as current before it can report.
-    CWinThread* thread = TovikUi::StartInstallerThread(*m_pInstaller);
+    CWinThread* thread = WorkerThreads::RunInstaller(*m_pInstaller);
     if (thread == nullptr) {
         if (m_manifest.interactive != 0) {
             m_nInstallResult = 0;
@@ -580,7 +670,7 @@ void CTovikDlg::InstallFinished(int result) {
 }
 
 void CTovikDlg::OnInstallFailed() {
-    TovikUi::SetUpgradeButton(L"安装", TRUE, 1);
+    WindowGate::SetUpgradeButton(L"安装", TRUE, 1);
     SetStatusText(L"安装取消");
     m_nInstallResult = 0;
 }
@@ -590,7 +680,7 @@ void CTovikDlg::OnInstallSucceeded() {
     if (m_manifest.interactive != 0) {
         SetStatusText(L"升级完成!");
         LOG(INFO) << "升级完成";
-        TovikUi::SetUpgradeButton(nullptr, FALSE, -1);
+        WindowGate::SetUpgradeButton(nullptr, FALSE, -1);
         SendReport();
         return;
     }

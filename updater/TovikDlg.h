@@ -17,6 +17,10 @@
 #include "UpdateManifest.h"
 #include "resource.h"
 
+namespace WindowGate {
+struct LookChange;
+}
+
 class CTovikDlg : public CDialogEx {
 public:
     explicit CTovikDlg(CWnd* pParent = nullptr);
@@ -35,6 +39,8 @@ public:
     void OnInstallSucceeded();
     // True when the backup folder of the installed version exists, whole.
     bool BackupFolders();
+    // Restores every file of the backup it can; each one it cannot is an ERROR record, and a
+    // restore that was not whole says so in one more.
     void RestoreFolders();
     BOOL StartSiblingService();
     void StartPrograms(const CString* paths, int count);
@@ -77,16 +83,20 @@ public:
     bool m_bSequenceOver = false;
     // The backup of the installed version is whole; without one the product is not touched.
     bool m_bBackupWhole = false;
+    // Steps of the installation sequence under way, or handed to a thread and not yet begun.
+    std::atomic<int> m_nSequenceSteps{0};
     // True from StartDownload until its outcome is judged: one download at a time.
     std::atomic<bool> m_bDownloading{false};
     // True while a report is sent on m_pRequest.
     std::atomic<bool> m_bRequestBusy{false};
 
-    // Called by the hooks (TovikUi.cpp) on worker threads. `ended`: the download reached its
-    // completion call rather than breaking off.
+    // Called by the hooks (WorkerThreads.cpp) on worker threads. `ended`: the download reached
+    // its completion call rather than breaking off.
     void DownloadProgress(DWORD total, DWORD received);
     void DownloadFinished(bool ended);
     void InstallFinished(int result);
+    // Called by the window's gate on the window's thread: one change of the window's look.
+    void ApplyLookChange(const WindowGate::LookChange& change);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -104,11 +114,18 @@ protected:
     afx_msg void OnTrayShow();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnDestroy();
-    afx_msg LRESULT OnUiChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLookChange(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    void RetryDownloadOrEnd();
+    // `complete`: the last download was complete (its digest did not match).
+    void RetryDownloadOrEnd(bool complete);
+    // The window's thread hands the installation sequence to a thread of its own.
+    void HandOffInstall();
+    void RunInstallSequence();
+    void ShowInstallUnderWay();
+    // The watchdog's tick for installer run `armedRun`.
+    void WatchdogExpired(DWORD armedRun);
     void StartInstallerThread();
     void StartProductPrograms();
     void EndProgram();

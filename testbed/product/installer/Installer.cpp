@@ -18,6 +18,9 @@
 //               later runs behave as ok
 //   slow        installs as ok after 3 s
 //   fail-newversion  as fail, but version.sys already names the new version
+//   fail-replacing   replace (append the new version's mark to) every file in bin that it can,
+//               in name order, damage the database, exit 3; a line "replaced <name>" or
+//               "not replaced <name>" in the record below tells each file's fate
 // Every run appends one line to <install>/update/installer-runs.txt:
 //   run <n> pid=<pid> uid=<uid> silent=<0|1> args=<arguments joined by blanks>
 
@@ -29,6 +32,8 @@
 #include <QWidget>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
@@ -99,6 +104,21 @@ int Install(const fs::path& install, const Package& package, int run) {
     if (b == "fail-newversion")
         WriteText(install / "config" / "version.sys",
                   "[DEFAULT]\r\nInnerVersion=" + package.version + "\r\n");
+    if (b == "fail-replacing") {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(install / "bin"))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        std::ofstream record(install / "update" / "installer-runs.txt", std::ios::app);
+        for (const fs::path& file : files) {
+            std::ofstream out(file, std::ios::binary | std::ios::app);
+            out << "\nORLO-REPLACED version=" << package.version << "\n";
+            out.flush();
+            record << (out ? "replaced " : "not replaced ") << file.filename().string() << "\n";
+        }
+        WriteText(install / "db" / "orlo.db", "half-written by a failed installation\n");
+        return 3;
+    }
     if (b == "fail" || b == "fail-newversion") {
         WriteText(install / "db" / "orlo.db", "half-written by a failed installation\n");
         WriteText(install / "bin" / "partial.tmp", "left behind by a failed installation\n");

@@ -531,6 +531,57 @@ TEST_F(Interactive, ClickWhileThePackageIsHandedOnDoesNotDownloadAgain) {
               ReadFile(world->Install() + "/update/orlo.exe"));
 }
 
+// A click on "安装" while the finished download's hand-off closes programs that ignore the
+// request (5 s each): the window answers at once with the installation under way, and the one
+// installation goes on.
+TEST_F(Interactive, ClickDuringTheHandOffIsAnsweredAtOnce) {
+    world->Build();
+    for (const char* program : {"orlo_manager", "zuro_dovuzavez", "orlo_client"})
+        std::ofstream(world->Install() + "/bin/" + program + ".behaviour") << "ignore-close\n";
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
+    OpenFromTray();
+    ClickUpgrade();
+    ASSERT_TRUE(LogHas("安装之前tovik.exe自动关闭进程")) << world->Log();
+    // Back to the tray and open again: the package on disk checks out, so "安装" is offered.
+    AnswerCloseQuestion("Escape");
+    ASSERT_TRUE(world->WaitWindow(kWindowTitle, false, 5s));
+    OpenFromTray();
+    ASSERT_TRUE(WaitState(*world, kReadyToInstall, 5s));
+
+    World::Box box = world->Geometry(window);
+    world->Run({"xdotool", "mousemove", std::to_string(box.x + kUpgradeX * 6 / 4),
+                std::to_string(box.y + kUpgradeY * 13 / 8)});
+    std::this_thread::sleep_for(150ms);
+    world->Run({"xdotool", "click", "1"});
+    // The window's thread carries out the click, and what it shows then is published for other
+    // programs to read: a read that ends within 100 ms of the click and shows the answer proves it.
+    auto clicked = Clock::now();
+    Look look;
+    auto seen = clicked;
+    bool answered = WaitUntil(
+        [&] {
+            look = ReadLook(*world);
+            seen = Clock::now();
+            return Shows(look, kInstalling);
+        },
+        20s, 1ms);
+    auto answer = std::chrono::duration_cast<std::chrono::milliseconds>(seen - clicked);
+    ASSERT_TRUE(answered) << Describe(look) << world->Diagnosis();
+    EXPECT_LT(answer.count(), 100) << "the window answered the click after " << answer.count() << " ms";
+    EXPECT_EQ(0, Count(world->Log(), "正在安装……")) << "the click came after the hand-off";
+
+    ASSERT_TRUE(LogHas("升级完成")) << world->Log();
+    EXPECT_TRUE(WaitState(*world, kFinished));
+    EXPECT_EQ(1, Count(world->Log(), "安装之前tovik.exe自动关闭进程"))
+        << "the click started no second sequence";
+    EXPECT_EQ(1, Count(ReadFile(world->Install() + "/update/installer-runs.txt"), "run "));
+    EXPECT_EQ("2.0.0.1", world->InstalledVersion());
+}
+
 // Without room for a whole backup the update does not touch the product, and the window says so.
 TEST_F(Interactive, BackupThatCannotBeWholeOffersNoUpdate) {
     world->Build();

@@ -31,6 +31,21 @@ inline int SecondOf(const std::string& log, const std::string& text) {
     return h * 3600 + m * 60 + s;
 }
 
+// The log's records (lines) that hold `text`.
+inline std::vector<std::string> RecordsWith(const std::string& log, const std::string& text) {
+    std::vector<std::string> records;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(text) != std::string::npos) records.push_back(line);
+    return records;
+}
+
+// True for an ERROR record of the window's unit.
+inline bool IsWindowError(const std::string& record) {
+    return record.find(":ERROR:TovikDlg(") != std::string::npos;
+}
+
 inline void ExpectInOrder(const std::string& log, const std::vector<std::string>& texts) {
     size_t from = 0;
     for (const auto& text : texts) {

@@ -2,6 +2,7 @@
 // its bad roads, read back from the log, the files, the process list and the service's record.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -22,7 +23,11 @@ struct SilentRoad {
     bool restore;  // the backup is copied back
     const char* finalVersion;
     int limitSeconds;
+    // Where the update gives up: the end record's text after "升级已放弃:"; null on a road
+    // that does not give up.
+    const char* givenUp;
     std::vector<std::string> extra = {};  // further options of the world
+    const char* packageMode = "ok";       // how the service serves the package
 };
 
 // Rows print as their names in test listings.
@@ -40,6 +45,7 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
     world->Build(options);
     world->StartDisplay();
     world->StartService();
+    world->SetPackageMode(road.packageMode);
     world->StartProduct();
     auto before = world->ProcessesNamed("orlo_manager.exe");
     ASSERT_EQ(1u, before.size());
@@ -64,6 +70,18 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
         EXPECT_TRUE(fs::is_directory(backup + "/" + folder)) << folder;
     EXPECT_NE(std::string::npos, ReadFile(backup + "/config/version.sys").find("InnerVersion=1.0.0.1"));
 
+    // A road that gives up says so in one ERROR record of the window's, before its report.
+    auto givenUp = RecordsWith(log, "升级已放弃");
+    if (road.givenUp == nullptr) {
+        EXPECT_TRUE(givenUp.empty()) << log;
+    } else {
+        ASSERT_EQ(1u, givenUp.size()) << log;
+        EXPECT_TRUE(IsWindowError(givenUp[0])) << givenUp[0];
+        EXPECT_NE(std::string::npos, givenUp[0].find(std::string("升级已放弃:") + road.givenUp))
+            << givenUp[0];
+        ExpectInOrder(log, {"升级已放弃:", "上报情况:"});
+    }
+
     EXPECT_EQ(road.restore ? 1 : 0, Count(log, "还原目录..."));
     if (road.restore) {
         EXPECT_EQ("contacts of version 1.0.0.1\n", ReadFile(world->Install() + "/db/orlo.db"));
@@ -86,21 +104,37 @@ TEST_P(SilentUpdate, RunsToItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Silent, SilentUpdate,
-    testing::Values(SilentRoad{"GoodRoad", "ok", false, 1, 1, false, "2.0.0.1", 120},
-                    SilentRoad{"GoodRoadUnderChineseFolder",
-                               "ok",
-                               false,
-                               1,
-                               1,
-                               false,
-                               "2.0.0.1",
-                               120,
-                               {"--folder", "Orlo 客户端"}},
-                    SilentRoad{
-                        "PackageAlreadyOnDisk", "ok", false, 0, 1, false, "2.0.0.1", 120, {"--predownload"}},
-                    SilentRoad{"DigestNeverMatches", "ok", true, 4, 0, false, "1.0.0.1", 120},
-                    SilentRoad{"InstallerFailsThreeTimes", "fail", false, 1, 3, true, "1.0.0.1", 180},
-                    SilentRoad{"InstallerLeavesOldVersion", "oldversion", false, 1, 3, true, "1.0.0.1", 180}),
+    testing::Values(
+        SilentRoad{"GoodRoad", "ok", false, 1, 1, false, "2.0.0.1", 120, nullptr},
+        SilentRoad{"GoodRoadUnderChineseFolder",
+                   "ok",
+                   false,
+                   1,
+                   1,
+                   false,
+                   "2.0.0.1",
+                   120,
+                   nullptr,
+                   {"--folder", "Orlo 客户端"}},
+        SilentRoad{
+            "PackageAlreadyOnDisk", "ok", false, 0, 1, false, "2.0.0.1", 120, nullptr, {"--predownload"}},
+        SilentRoad{"DownloadsCutShort",
+                   "ok",
+                   false,
+                   4,
+                   0,
+                   false,
+                   "1.0.0.1",
+                   120,
+                   "4次下载后安装包仍不完整",
+                   {},
+                   "cut"},
+        SilentRoad{"DigestNeverMatches", "ok", true, 4, 0, false, "1.0.0.1", 120,
+                   "4次下载后安装包校验仍不符"},
+        SilentRoad{"InstallerFailsThreeTimes", "fail", false, 1, 3, true, "1.0.0.1", 180,
+                   "安装3次均未成功,还原备份"},
+        SilentRoad{"InstallerLeavesOldVersion", "oldversion", false, 1, 3, true, "1.0.0.1", 180,
+                   "安装3次均未成功,还原备份"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdaterTest, SilentGoodRoadInOrder) {
@@ -161,6 +195,10 @@ TEST_F(UpdaterTest, SilentBackupThatCannotBeWholeLeavesTheProductAlone) {
     EXPECT_EQ(0, end.code);
     EXPECT_NE(std::string::npos, log.find("ERROR:TovikDlg(")) << log;
     EXPECT_EQ(1, Count(log, "备份目录失败,不能升级")) << log;
+    auto givenUp = RecordsWith(log, "升级已放弃");
+    ASSERT_EQ(1u, givenUp.size()) << log;
+    EXPECT_TRUE(IsWindowError(givenUp[0])) << givenUp[0];
+    EXPECT_NE(std::string::npos, givenUp[0].find("升级已放弃:无法完整备份当前版本,产品未改动")) << givenUp[0];
     EXPECT_EQ(0, Count(log, "安装之前tovik.exe自动关闭进程")) << log;
     EXPECT_TRUE(InstallerRuns(*world).empty());
     EXPECT_EQ(0, world->RequestCount(kPackageGet));
@@ -239,6 +277,53 @@ TEST_F(UpdaterTest, SilentRestoreWithoutABackupFolderRestoresNothing) {
     EXPECT_EQ("half-written by a failed installation\n", ReadFile(world->Install() + "/db/orlo.db"));
     EXPECT_TRUE(WaitUntil([&] { return world->ServiceRunning(); }, 10s));
     EXPECT_EQ(1u, world->ProcessesNamed("orlo_manager.exe").size());
+}
+
+// A product file that neither the installer nor the restore can write (a read-only mount), first
+// in name order among the programs the failed installer replaced: the restore brings every other
+// file back as it was, names the one it could not write, and says that it was not whole.
+TEST_F(UpdaterTest, SilentRestoreBringsBackEveryFileItCan) {
+    world->Build({"--mode", "force", "--behaviour", "fail-replacing"});
+    std::string bin = world->Install() + "/bin";
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(bin))
+        before[entry.path().filename()] = ReadFile(entry.path());
+    std::string locked = bin + "/orlo_client.exe";
+    ASSERT_EQ(0, world->Run({"mount", "--bind", locked, locked}));
+    ASSERT_EQ(0, world->Run({"mount", "-o", "remount,ro,bind", locked}));
+    world->StartDisplay();
+    world->StartService();
+    world->StartProduct();
+    world->StartTovik();
+    Exit end = world->WaitTovik(180s);
+    std::string log = world->Log();
+    ASSERT_TRUE(end.exited) << log;
+    EXPECT_EQ(0, end.code);
+    EXPECT_EQ(3u, InstallerRuns(*world).size());
+    // The installer did replace the others before it failed.
+    std::string record = ReadFile(world->Install() + "/update/installer-runs.txt");
+    for (const char* program : {"orlo_manager.exe", "orlo_service.exe", "zuro_dovuzavez.exe"})
+        EXPECT_EQ(3, Count(record, std::string("\nreplaced ") + program + "\n")) << record;
+    EXPECT_EQ(3, Count(record, "not replaced orlo_client.exe\n")) << record;
+
+    for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(ReadFile(bin + "/" + name) == bytes) << name << " is not back";
+    EXPECT_EQ("1.0.0.1", world->InstalledVersion());
+    EXPECT_EQ("contacts of version 1.0.0.1\n", ReadFile(world->Install() + "/db/orlo.db"));
+
+    auto failed = RecordsWith(log, "还原文件失败:");
+    ASSERT_EQ(1u, failed.size()) << log;
+    EXPECT_TRUE(IsWindowError(failed[0])) << failed[0];
+    EXPECT_NE(std::string::npos, failed[0].find("\\bin\\orlo_client.exe")) << failed[0];
+    auto notWhole = RecordsWith(log, "还原不完整:");
+    ASSERT_EQ(1u, notWhole.size()) << log;
+    EXPECT_TRUE(IsWindowError(notWhole[0])) << notWhole[0];
+    ExpectInOrder(log, {"还原目录...", "还原文件失败:", "还原不完整:1个文件未能还原"});
+    // The product runs again, the old service program behind the service.
+    EXPECT_TRUE(WaitUntil([&] { return world->ServiceRunning(); }, 10s));
+    EXPECT_EQ(1u, world->ProcessesNamed("orlo_manager.exe").size());
+    // Lazily: the restarted client still runs from it.
+    EXPECT_EQ(0, world->Run({"umount", "-l", locked}));
 }
 
 // A program that already runs when the update starts the programs again is not started twice.
