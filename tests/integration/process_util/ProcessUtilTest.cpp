@@ -185,6 +185,37 @@ TEST_F(CopyDirectoryTest, AnEmptySourceReturnsFalseAndCreatesNothing) {
     EXPECT_FALSE(Exists(dir / "dst"));
 }
 
+// A file that cannot be written at the destination (a folder holds its name) and a subfolder
+// that cannot be made there (a file holds its name): CopyDirectory stops at the first, so the
+// entries after it are not copied; CopyEveryEntry copies everything else and names both.
+TEST_F(CopyDirectoryTest, CopyEveryEntryGoesOnPastWhatItCannotWrite) {
+    Make("src/a.txt", "A");
+    Make("src/b.txt", "B");
+    Make("src/sub/c.txt", "C");
+    Make("src/z.txt", "Z");
+    fs::create_directories(dir / "dst/b.txt");
+    Make("dst/sub", "a file where the folder goes");
+
+    EXPECT_FALSE(CopyDirectory(P("src"), P("dst"), false));
+    EXPECT_EQ(ReadFile(dir / "dst/a.txt"), "A");
+    EXPECT_FALSE(Exists(dir / "dst/z.txt")) << "the copy stopped at the first failure";
+
+    std::vector<CString> notCopied;
+    EXPECT_FALSE(CopyEveryEntry(P("src"), P("dst"), false, notCopied));
+    EXPECT_EQ(ReadFile(dir / "dst/z.txt"), "Z");
+    ASSERT_EQ(notCopied.size(), 2u);
+    EXPECT_EQ(notCopied[0], P("dst/b.txt"));
+    EXPECT_EQ(notCopied[1], P("dst/sub/c.txt"));
+
+    // What it reports is added to what the list held; a whole copy adds nothing and is true.
+    fs::remove(dir / "dst/b.txt");
+    fs::remove(dir / "dst/sub");
+    EXPECT_TRUE(CopyEveryEntry(P("src"), P("dst"), false, notCopied));
+    EXPECT_EQ(notCopied.size(), 2u);
+    EXPECT_EQ(ReadFile(dir / "dst/b.txt"), "B");
+    EXPECT_EQ(ReadFile(dir / "dst/sub/c.txt"), "C");
+}
+
 // The logged-on user is whoever runs "explorer.exe"; only one may run on the machine for
 // these tests (they hold the CTest lock "explorer_exe").
 class LoggedOnUserTest : public ::testing::Test {
