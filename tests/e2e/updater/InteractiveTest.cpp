@@ -572,7 +572,7 @@ TEST_F(Interactive, ClickDuringTheHandOffIsAnsweredAtOnce) {
     auto answer = std::chrono::duration_cast<std::chrono::milliseconds>(seen - clicked);
     ASSERT_TRUE(answered) << Describe(look) << world->Diagnosis();
     EXPECT_LT(answer.count(), 100) << "the window answered the click after " << answer.count() << " ms";
-    EXPECT_EQ(0, Count(world->Log(), "正在安装……")) << "the click came after the hand-off";
+    EXPECT_EQ(0, Count(world->Log(), "正在安装……")) << "the hand-off was over before the answer";
 
     ASSERT_TRUE(LogHas("升级完成")) << world->Log();
     EXPECT_TRUE(WaitState(*world, kFinished));
