@@ -469,14 +469,11 @@ void Host::EndWithoutDocument(const QUrl& url) {
         return;
     }
     std::wstring text = Wide(shown);
-    Defer([this, text] { Deliver([&] { m_dialog->OnDocumentComplete(m_browser, text.c_str()); }); });
-}
-
-void Host::Defer(const std::function<void()>& fn) {
+    auto complete = [this, text] { Deliver([&] { m_dialog->OnDocumentComplete(m_browser, text.c_str()); }); };
     if (m_scriptDepth > 0)
-        m_deferred.push_back(fn);  // after the script call that is waiting, as on the platform
+        m_deferred.push_back(complete);  // after the script call that is waiting, as Complete does
     else
-        fn();
+        complete();
 }
 
 void Host::Complete(IDispatch* disp, const std::wstring& url) {
@@ -485,7 +482,10 @@ void Host::Complete(IDispatch* disp, const std::wstring& url) {
         Deliver([&] { m_dialog->OnNavigateComplete(disp, url.c_str()); });
         if (self) Deliver([&] { m_dialog->OnDocumentComplete(disp, url.c_str()); });
     };
-    Defer(complete);
+    if (m_scriptDepth > 0)
+        m_deferred.push_back(complete);  // after the script call that is waiting, as on the platform
+    else
+        complete();
 }
 
 HRESULT Host::RunScript(const QString& source, QVariant* result) {

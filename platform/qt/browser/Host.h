@@ -93,8 +93,6 @@ private:
     void Complete(IDispatch* disp, const std::wstring& url);
     // The end of a load of url that was not replaced and brought no whole document.
     void EndWithoutDocument(const QUrl& url);
-    // Runs fn now, or after the script call that is waiting.
-    void Defer(const std::function<void()>& fn);
     // Runs a handler of the dialog; its exceptions stay out of Qt's event delivery.
     void Deliver(const std::function<void()>& fn);
 
