@@ -76,8 +76,10 @@ CString EncodeQueryValue(const CString& value) {
 }
 
 CString LoginUrl(const CString& account, const CString& digest) {
+    // A digest the client made is hexadecimal and goes unchanged; one edited into config.ini by
+    // hand must not add keys to the query, nor reach the log past the mask of "p".
     return CString(kServiceBase) + kCallPath + L"ulogin" + L"&u=" + EncodeQueryValue(account) + L"&p=" +
-           digest;
+           EncodeQueryValue(digest);
 }
 
 CString PageUrl(const CString& page, const CString& session) {

@@ -24,7 +24,7 @@ void ParseLoginReply(const std::string& text, LoginReply& reply);
 // value never adds, ends or cuts a key of the query it goes into.
 CString EncodeQueryValue(const CString& value);
 
-// "http://<host>:80/vlt/do/?do1=ulogin&u=<account>&p=<digest>"
+// "http://<host>:80/vlt/do/?do1=ulogin&u=<account>&p=<digest>", both values encoded
 CString LoginUrl(const CString& account, const CString& digest);
 // "http://<host>:80/vlt/user/?do1=<page>&s=<session>": an account page, or the logout page
 // with the page "ulogout".

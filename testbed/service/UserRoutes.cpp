@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class PageMode { Normal, Slow, NoChat, Alert, ScriptError, Frame, Painted };
+enum class PageMode { Normal, Slow, NoChat, Alert, ScriptError, Frame, Painted, NoContent, Download, Stop };
 
 const struct {
     const char* name;
@@ -23,6 +23,9 @@ const struct {
     {"alert", PageMode::Alert},
     {"scripterror", PageMode::ScriptError},
     {"frame", PageMode::Frame},
+    {"nocontent", PageMode::NoContent},
+    {"download", PageMode::Download},
+    {"stop", PageMode::Stop},
 };
 
 struct Page {
@@ -121,6 +124,8 @@ std::string LoadScript(PageMode mode) {
         return "<script>addEventListener('load',function(){requestAnimationFrame(function(){"
                "requestAnimationFrame(function(){var r=new XMLHttpRequest();"
                "r.open('GET','/vlt/frame/?do1=painted');r.send();});});});</script>";
+    // The page stops its own load while its picture is still on the way.
+    if (mode == PageMode::Stop) return "<img src=\"/vlt/picture/\" alt=\"\"><script>window.stop();</script>";
     return "";
 }
 
@@ -210,6 +215,15 @@ void AddUserRoutes(httplib::Server& svr, Accounts& accounts) {
                  std::chrono::steady_clock::now() < until;)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // Replies without a page: nothing at all, or a file the browser is asked to save.
+        if (mode == PageMode::NoContent) {
+            res.status = 204;
+            return;
+        }
+        if (mode == PageMode::Download) {
+            res.set_header("Content-Disposition", "attachment; filename=\"report.csv\"");
+            return res.set_content("page,visits\nhome,1\n", "text/csv");
+        }
         std::string do1 = req.get_param_value("do1"), session = req.get_param_value("s"), account;
         bool loggedIn = !session.empty() && accounts.SessionAccount(session, account);
         if (do1 == "ulogout") {
@@ -232,6 +246,11 @@ void AddUserRoutes(httplib::Server& svr, Accounts& accounts) {
     });
     svr.Get("/vlt/chat/", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{\"open\":1}\n", "application/json");
+    });
+    // A picture that takes its time, for the page that stops itself before it comes.
+    svr.Get("/vlt/picture/", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        res.status = 404;
     });
     svr.Get("/vlt/frame/", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(

@@ -12,5 +12,7 @@
 // pages served later misbehave: "slow" (the reply waits delay ms, 3000 by default), "noqq" (no
 // "ShowQQ"), "alert" (alert() at load and in "ShowQQ"), "scripterror" (a script error at load
 // and in "ShowQQ"), "frame" (the page holds a frame), "painted" (the page asks for
-// "/vlt/frame/?do1=painted" once it has been painted, for benchmarks); "normal" ends it.
+// "/vlt/frame/?do1=painted" once it has been painted, for benchmarks), "nocontent" (the reply is
+// "204 No Content"), "download" (the reply is a file to save), "stop" (the page calls
+// window.stop() while its picture is still coming); "normal" ends it.
 void AddUserRoutes(httplib::Server& svr, Accounts& accounts);

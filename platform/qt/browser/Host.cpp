@@ -187,6 +187,11 @@ protected:
     }
 };
 
+// The engine's code for a load that ended before its document: replaced, stopped, or answered
+// with no page to show.
+constexpr int kAborted = -3;
+const QUrl::FormattingOptions kSameAddress = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
+
 std::wstring Wide(const QUrl& url) {
     return url.toString().toStdWString();
 }
@@ -382,13 +387,17 @@ IHTMLDocument2* Host::NewDocument() {
 
 bool Host::OnNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
     // Server redirects continue a navigation: the platform reports none of them.
-    if (type == QWebEnginePage::NavigationTypeRedirect) return true;
+    if (type == QWebEnginePage::NavigationTypeRedirect) {
+        if (isMainFrame) m_lastRequest = url;
+        return true;
+    }
+    if (isMainFrame) m_lastRequest = url;
     if (isMainFrame && type == QWebEnginePage::NavigationTypeTyped && !m_ownPending.empty()) {
         // A load the program started: its before-navigate has run. Loads it started before this
         // one and the engine never began are gone.
         auto it = m_ownPending.begin();
         for (auto j = m_ownPending.begin(); j != m_ownPending.end(); ++j)
-            if (j->matches(url, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)) {
+            if (j->matches(url, kSameAddress)) {
                 it = j;
                 break;
             }
@@ -409,14 +418,22 @@ void Host::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         return;
     }
     m_loading = false;
-    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) return;
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() == -3) return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ||
+        (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() == kAborted)) {
+        // A reply without a document (no content, a download) and a stop, by the page or the
+        // program, end the same way as a load another navigation replaced. Only the replaced one
+        // stays silent: its successor has begun (the program's still waits in the pending list)
+        // and completes in its place. Any other would leave its owner waiting for good.
+        if (!m_ownPending.empty()) return;
+        if (!info.url().matches(m_lastRequest, kSameAddress)) return;
+        EndWithoutDocument(info.url());
+        return;
+    }
     if (!m_ownPending.empty()) {
         // The program has started a navigation the engine has not taken up yet: this end
         // belongs to the load it replaces, unless it is that navigation's own.
-        auto it = std::find_if(m_ownPending.begin(), m_ownPending.end(), [&](const QUrl& u) {
-            return u.matches(info.url(), QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
-        });
+        auto it = std::find_if(m_ownPending.begin(), m_ownPending.end(),
+                               [&](const QUrl& u) { return u.matches(info.url(), kSameAddress); });
         if (it == m_ownPending.end()) return;
         m_ownPending.erase(m_ownPending.begin(), it + 1);
     }
@@ -440,6 +457,23 @@ bool Host::OnConsoleMessage(const QString& message) {
     if (!message.startsWith(m_frameNote)) return false;
     Complete(m_frameBrowser, message.mid(m_frameNote.size()).toStdWString());
     return true;
+}
+
+void Host::EndWithoutDocument(const QUrl& url) {
+    // A stop after the document came leaves that document, loaded as far as it got: it completes
+    // as any other. Without one the page keeps the document it had, and only its completion is
+    // told again, so the dialog's current address stays that of what it shows.
+    QUrl shown = m_page->url();
+    if (shown.matches(url, kSameAddress)) {
+        Complete(m_browser, Wide(url));
+        return;
+    }
+    std::wstring text = Wide(shown);
+    auto complete = [this, text] { Deliver([&] { m_dialog->OnDocumentComplete(m_browser, text.c_str()); }); };
+    if (m_scriptDepth > 0)
+        m_deferred.push_back(complete);  // after the script call that is waiting, as Complete does
+    else
+        complete();
 }
 
 void Host::Complete(IDispatch* disp, const std::wstring& url) {

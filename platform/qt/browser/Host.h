@@ -91,6 +91,8 @@ private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     // The events of a finished load, after any script call that is waiting.
     void Complete(IDispatch* disp, const std::wstring& url);
+    // The end of a load of url that was not replaced and brought no whole document.
+    void EndWithoutDocument(const QUrl& url);
     // Runs a handler of the dialog; its exceptions stay out of Qt's event delivery.
     void Deliver(const std::function<void()>& fn);
 
@@ -102,6 +104,8 @@ private:
     IDispatch* m_frameBrowser = nullptr;
     // Navigations the program started whose request the engine has not shown yet.
     std::vector<QUrl> m_ownPending;
+    // The address of the latest top-level navigation the engine began, redirects followed.
+    QUrl m_lastRequest;
     bool m_loading = false;
     int m_scriptDepth = 0;
     std::vector<std::function<void()>> m_deferred;

@@ -2,6 +2,8 @@
 // remembered in config.ini, and the main window's logged-in look and back.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -16,6 +18,8 @@ constexpr char kRefusedTip[] = "提示:登录失败,请确认您的账号和密�
 constexpr char kOldDigest[] = "0123456789ABCDEF0123456789ABCDEF";
 constexpr char kSpecialAccount[] = "a&b #c 中文";
 constexpr char kPwDigest[] = "8FE4C11451281C094A6578E6DDBF5EED";  // of "pw"
+// A stored digest edited by hand into what would add keys to the query and cut it.
+constexpr char kQueryDigest[] = "E10ADC3949BA59AB&s=x#BE56E057F20F";
 // Control ids of the two windows.
 constexpr int kTip = 1028, kAccountEdit = 1024, kAccountLabel = 1032, kRegisterButton = 1031;
 // Colours of the login and logout bitmaps, at a corner of the button.
@@ -42,6 +46,7 @@ struct LoginCase {
     bool loggedIn;
     const char* savedAccount;  // config.ini afterwards; nullptr: as before
     const char* savedDigest;
+    const char* pageSession = nullptr;  // the session the pages after the login carry; nullptr: unchecked
 };
 
 void PrintTo(const LoginCase& row, std::ostream* out) {
@@ -77,7 +82,16 @@ const LoginCase kCases[] = {
     {"ErrorTrueLogsIn", nullptr, nullptr, "demo", "123456", "error-true", Press::LoginButton, 1, kDemoLogin,
      nullptr, true, "demo", kDemoDigest},
     {"SessionAsNumberStillLogsIn", nullptr, nullptr, "demo", "123456", "session-number", Press::LoginButton,
-     1, kDemoLogin, nullptr, true, "demo", kDemoDigest},
+     1, kDemoLogin, nullptr, true, "demo", kDemoDigest, ""},
+    {"AFailedTrySendsTheStoredDigestAgain", "demo", kOldDigest, nullptr, nullptr, "normal",
+     Press::LoginButton, 2, "GET /vlt/do/?do1=ulogin&u=demo&p=0123456789ABCDEF0123456789ABCDEF", kRefusedTip,
+     false, nullptr, nullptr},
+    {"AStoredDigestTypedBackIsDigested", "demo", kDemoDigest, nullptr, kDemoDigest, "normal",
+     Press::LoginButton, 1, "GET /vlt/do/?do1=ulogin&u=demo&p=F59BD65F7EDAFB087A81D4DCA06C4910", kRefusedTip,
+     false, nullptr, nullptr},
+    {"AStoredDigestWithQueryCharactersGoesEncoded", "demo", kQueryDigest, nullptr, nullptr, "normal",
+     Press::LoginButton, 1, "GET /vlt/do/?do1=ulogin&u=demo&p=E10ADC3949BA59AB%26s%3Dx%23BE56E057F20F",
+     kRefusedTip, false, nullptr, nullptr},
     {"CancelButton", nullptr, nullptr, "demo", "123456", "normal", Press::CancelButton, 1, nullptr, nullptr,
      false, nullptr, nullptr},
     {"CloseButton", nullptr, nullptr, "demo", "123456", "normal", Press::CloseButton, 1, nullptr, nullptr,
@@ -110,6 +124,9 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
     world->AddAccount(kSpecialAccount, kPwDigest);
     world->SetLoginMode(row.mode);
     OpenLogin();
+    Box screen = world->Screen();
+    EXPECT_EQ(login.x, (screen.width - kLoginWidth) / 2) << "not centred on the work area";
+    EXPECT_EQ(login.y, (screen.height - kLoginHeight) / 2);
 
     // The fields open with what config.ini holds.
     EXPECT_EQ(TextOf(kAccountEdit), row.storedAccount ? row.storedAccount : "");
@@ -151,6 +168,14 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
 
     std::vector<std::string> expected(row.request ? size_t(row.presses) : 0, row.request ? row.request : "");
     EXPECT_EQ(world->Requests("GET /vlt/do/"), expected);
+    // Each request is logged with the whole digest masked, however it was written.
+    EXPECT_EQ(Count(world->Log(), "&p=***\r\n"), int(expected.size())) << world->Log();
+    if (row.pageSession) {
+        std::vector<std::string> pages;
+        ASSERT_TRUE(WaitUntil([&] { return !(pages = world->Requests("GET /vlt/user/")).empty(); }, 10s));
+        for (const std::string& page : pages)
+            EXPECT_EQ(page, std::string("GET /vlt/user/?do1=home&s=") + row.pageSession);
+    }
     if (row.savedAccount) {
         EXPECT_EQ(world->Config(), UserInfo(row.savedAccount, row.savedDigest));
         // The digest is as good as the password: a new file is its owner's alone, an existing
@@ -238,15 +263,36 @@ TEST_F(ClientTest, LoggedInLookAndBackLeaveNoTrace) {
     EXPECT_EQ(world->Requests("GET /vlt/do/"), std::vector<std::string>{kDemoLogin});
 }
 
+// The right end of the red letters in the tip's band of the login dialog, relative to the
+// dialog; -1 when none is red.
+int RedTipEnd(const ClientWorld::Shot& shot, const Box& login) {
+    int end = -1;
+    for (int y = 150; y < kLoginHeight - 2; ++y)
+        for (int x = 2; x < kLoginWidth - 2; ++x) {
+            unsigned c = shot.At(login.x + x, login.y + y);
+            if ((c >> 16) >= 0xc0 && ((c >> 8) & 0xff) < 0x60 && (c & 0xff) < 0x60) end = std::max(end, x);
+        }
+    return end;
+}
+
 TEST_F(ClientTest, TheWaitingTipShowsWhileTheServiceStalls) {
     StartClient();
     world->SetLoginMode("stall");
     OpenLogin();
     TypeInto(kAccountField, "demo");
     TypeInto(kPasswordField, "123456");
+    int shortTip = RedTipEnd(world->Screenshot("login_tip_before"), login);
+    ASSERT_GT(shortTip, 0) << "the tip \"提示:\" is not drawn in red";
     ClickLogin(kLoginButton);
     EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kWaiting; }, 5s)) << TextOf(kTip);
-    world->Screenshot("login_waiting");
+    // The window's thread waits in the request: what shows was drawn before it began.
+    ASSERT_TRUE(WaitUntil([&] { return !world->Requests("GET /vlt/do/").empty(); }, 5s));
+    int waitingTip = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (waitingTip = RedTipEnd(world->Screenshot("login_waiting"), login)) > shortTip + 60; },
+        3s))
+        << "the waiting tip is not on the screen: red up to " << waitingTip << ", \"提示:\" up to "
+        << shortTip;
     EXPECT_TRUE(LoginShown());
     world->SetLoginMode("normal");  // lets the stalled reply go, as a failure
     EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kNoAnswer; }, 10s)) << TextOf(kTip);
@@ -258,6 +304,21 @@ TEST_F(ClientTest, TheWaitingTipShowsWhileTheServiceStalls) {
 
 namespace e2e {
 namespace {
+
+TEST_F(ClientTest, AConfigurationThatCannotBeWrittenStillLogsIn) {
+    std::filesystem::create_directory(world->ConfigPath());  // no file can be made in its place
+    StartClient();
+    OpenLogin();
+    TypeInto(kAccountField, "demo");
+    TypeInto(kPasswordField, "123456");
+    ClickLogin(kLoginButton);
+    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
+    EXPECT_TRUE(WaitUntil([&] { return VisibleOf(kAccountLabel); }, 5s));
+    EXPECT_EQ(TextOf(kAccountLabel), "demo");
+    EXPECT_FALSE(VisibleOf(kRegisterButton));
+    EXPECT_TRUE(std::filesystem::is_directory(world->ConfigPath()));
+    EXPECT_EQ(world->Requests("GET /vlt/do/"), std::vector<std::string>{kDemoLogin});
+}
 
 TEST_F(ClientTest, AccountsSurviveARestartOfTheService) {
     StartClient();

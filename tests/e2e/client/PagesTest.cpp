@@ -2,6 +2,8 @@
 // page's address, logout, the chat script and the registration dialog, as a user meets them.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <ostream>
 #include <regex>
 
 #include "Fixture.h"
@@ -193,6 +195,44 @@ TEST_F(Pages, AnUnreachableServiceShowsTheBrowsersErrorPage) {
     EXPECT_NE(At(shot, kHeadPoint), Entry("home").colour);
 }
 
+struct WithoutDocument {
+    const char* name;
+    const char* mode;   // how the service answers the page
+    const char* shown;  // the page the content area shows afterwards
+};
+
+void PrintTo(const WithoutDocument& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PageWithoutDocument : public Pages, public testing::WithParamInterface<WithoutDocument> {};
+
+// A load that ends before a whole document came must not leave the loading picture in an empty
+// content area for good.
+TEST_P(PageWithoutDocument, EndsTheLoadingAsAPageThatCame) {
+    const WithoutDocument& row = GetParam();
+    StartClient();
+    world->SetPageMode(row.mode);
+    ClickEntry("info");
+    ASSERT_TRUE(WaitUntil([&] { return !world->Requests("GET /vlt/user/?do1=info").empty(); }, 10s));
+    EXPECT_TRUE(WaitPage(row.shown, std::string("without_document_") + row.name)) << world->Diagnosis();
+    EXPECT_FALSE(VisibleOf(kLoadingPicture));
+    EXPECT_TRUE(BrowserVisible());
+    auto shot = world->Screenshot(std::string("without_document_") + row.name);
+    EXPECT_EQ(At(shot, kHeadPoint), Entry(row.shown).colour);
+    EXPECT_EQ(EntryLook(shot, "info"), kCurrentEntry);
+    // The next page comes as ever.
+    world->SetPageMode("normal");
+    ClickEntry("czjl");
+    EXPECT_TRUE(WaitPage("czjl", std::string("after_without_document_") + row.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageWithoutDocument,
+                         testing::Values(WithoutDocument{"NoContent", "nocontent", "home"},
+                                         WithoutDocument{"Download", "download", "home"},
+                                         WithoutDocument{"PageStopsItself", "stop", "info"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Pages, LoginThenHomeWithTheSessionLogoutKeepsItInLaterPages) {
     StartClient();
     std::string session = LogIn();
@@ -284,6 +324,18 @@ protected:
         std::this_thread::sleep_for(1500ms);
     }
     bool RegShown() { return world->WindowOfSizeShown(kRegWidth, kRegHeight); }
+    // The registration dialog's browser as another program reads it; false when there is none.
+    bool RegBrowser(support::SpyWindow& browser) {
+        auto windows = Windows();
+        for (const auto& top : windows)
+            if (top.parent == 0 && top.right - top.left == kRegWidth && top.bottom - top.top == kRegHeight)
+                for (const auto& w : windows)
+                    if (w.parent == top.hwnd && w.className == "#32770") {
+                        browser = w;
+                        return true;
+                    }
+        return false;
+    }
     void Fill(int field, const std::string& text) {
         world->Click(reg.x + kRegFieldX, reg.y + kRegFieldY[field]);
         std::this_thread::sleep_for(200ms);
@@ -322,6 +374,41 @@ TEST_F(Registration, AFormFilledInCreatesAnAccountThatLogsIn) {
     LogIn("newuser", "s3cret");
     EXPECT_EQ(TextOf(1032), "newuser");
     EXPECT_EQ(At(world->Screenshot("new_account_home"), kBarPoint), kLoggedInBar);
+}
+
+TEST_F(Registration, ThePageIsHiddenWhileItLoadsThenShownInItsPlace) {
+    StartClient();
+    world->SetPageMode("slow", 4000);
+    ClickMain(kRegister);
+    ASSERT_TRUE(world->WaitWindowOfSize(kRegWidth, kRegHeight, regWindow)) << world->Diagnosis();
+    reg = world->Geometry(regWindow);
+    ASSERT_TRUE(WaitUntil([&] { return !world->Requests("GET /vlt/user/?do1=reg").empty(); }, 5s));
+    support::SpyWindow browser;
+    ASSERT_TRUE(RegBrowser(browser));
+    EXPECT_FALSE(browser.visible) << "the page shows while it loads";
+    ASSERT_TRUE(WaitUntil([&] { return RegBrowser(browser) && browser.visible; }, 10s)) << world->Diagnosis();
+    EXPECT_EQ(browser.left - reg.x, 2);
+    EXPECT_EQ(browser.top - reg.y, 35);
+    EXPECT_EQ(browser.right - browser.left, 249);
+    EXPECT_EQ(browser.bottom - browser.top, 318);
+}
+
+// A reply with no registration page must not leave the dialog showing only its background.
+TEST_F(Registration, AReplyWithoutAPageEndsTheWait) {
+    StartClient();
+    world->SetPageMode("nocontent");
+    ClickMain(kRegister);
+    ASSERT_TRUE(world->WaitWindowOfSize(kRegWidth, kRegHeight, regWindow)) << world->Diagnosis();
+    reg = world->Geometry(regWindow);
+    ASSERT_TRUE(WaitUntil([&] { return !world->Requests("GET /vlt/user/?do1=reg").empty(); }, 5s));
+    support::SpyWindow browser;
+    EXPECT_TRUE(WaitUntil([&] { return RegBrowser(browser) && browser.visible; }, 10s))
+        << "the dialog waits for the page for good" << world->Diagnosis();
+    EXPECT_EQ(browser.left - reg.x, 2);
+    EXPECT_EQ(browser.top - reg.y, 35);
+    // Still a dialog that closes as ever.
+    world->Click(reg.x + kRegClose.x, reg.y + kRegClose.y);
+    EXPECT_TRUE(WaitUntil([&] { return !RegShown(); }, 5s));
 }
 
 TEST_F(Registration, EveryOpeningAsksAgainWithoutASessionAndClosingChangesNothing) {

@@ -3,10 +3,12 @@
 // order. Pages come as data: addresses, so no server is needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "Driver.h"
 #include "RegDlg.h"
 
 namespace {
@@ -77,6 +79,55 @@ TEST(WebPageAlone, FailsWithItsTextsBeforeAnyDocument) {
     EXPECT_EQ(page.m_strError, CString(kPrefix) + L"Cannot GetScript");
     EXPECT_FALSE(page.SetDocument(nullptr));
     EXPECT_EQ(page.m_strError, CString(kPrefix) + L"NULL pointer");
+}
+
+// A browser page that nobody navigates shows the client's own placeholder: its text in the
+// page's font on white, centred, at the bottom of the first row (45 % of the height).
+TEST_F(WebPage, ANewPageShowsThePlaceholderUntilNavigated) {
+    CWebBrowserDlg fresh;
+    ASSERT_TRUE(fresh.Create(CWebBrowserDlg::IDD, &dlg));
+    dlg.m_browser.ShowWindow(SW_HIDE);
+    fresh.MoveWindow(2, 35, 249, 318);
+    fresh.ShowWindow(SW_SHOW);
+    CString url;
+    ASSERT_TRUE(PumpUntil([&] {
+        fresh.GetCurrentUrl(url);
+        return !url.IsEmpty();
+    })) << "the placeholder never completed";
+    EXPECT_EQ(url.Right(4), L"/153");
+    RECT r = WindowRectOf(fresh.m_hWnd);
+    const int width = r.right - r.left, height = r.bottom - r.top, firstRow = height * 45 / 100;
+    int dark = 0, below = 0, coloured = 0, left = width, right = -1, bottom = -1;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            QImage shot = Screenshot("placeholder");
+            dark = below = coloured = 0;
+            left = width, right = bottom = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    COLORREF c = At(shot, r.left + x, r.top + y);
+                    int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
+                    if (c == RGB(255, 255, 255)) continue;
+                    if (std::max({red, green, blue}) - std::min({red, green, blue}) > 24)
+                        ++coloured;
+                    else if (y >= firstRow)
+                        ++below;
+                    else {
+                        ++dark;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            return dark > 100;
+        },
+        5000))
+        << "no text in the first row";
+    EXPECT_EQ(below, 0) << "something below the first row";
+    EXPECT_EQ(coloured, 0) << "more than the text on white";
+    EXPECT_NEAR(left + right, width - 1, 8) << "not centred: " << left << " to " << right;
+    EXPECT_GT(bottom, firstRow - 30) << "not at the bottom of the first row";
+    fresh.DestroyWindow();
 }
 
 TEST_F(WebPage, CallsThePagesFunctionsAndKeepsTheirFailures) {

@@ -214,6 +214,28 @@ WebServer::WebServer() : m(new Impl) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         res.set_content("<html><body>slow</body></html>", "text/html");
     });
+    // Loads that end before a whole document: no content, a download, a page that stops itself
+    // while its picture is still on the way.
+    m->server.Get("/nocontent", [count](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        res.status = 204;
+    });
+    m->server.Get("/download", [count](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        res.set_header("Content-Disposition", "attachment; filename=\"data.bin\"");
+        res.set_content("data", "application/octet-stream");
+    });
+    m->server.Get("/stops", [count](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        res.set_content(
+            "<html><body>stops<img src=\"/slowpicture\"><script>window.stop()</script></body></html>",
+            "text/html");
+    });
+    m->server.Get("/slowpicture", [count](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        res.set_content("GIF89a", "image/gif");
+    });
     // One request per connection: the engine keeps idle connections open, and a server that
     // waits for them would take seconds to stop.
     m->server.set_keep_alive_max_count(1);

@@ -72,6 +72,8 @@ TEST_F(BrowserTest, ACallBeforeAnyDocumentFails) {
 
 // ---- Events ----
 
+const wchar_t kPlaceholder[] = L"res://platform-browser-test/153";
+
 struct Scenario {
     const char* name;
     // Starts the navigations; returns the events expected once the last document completed.
@@ -131,6 +133,23 @@ const Scenario kScenarios[] = {
          return std::vector<Event>{{"before", s.Url("/frames")},       {"before-frame", s.Url("/page")},
                                    {"navigate-frame", s.Url("/page")}, {"complete-frame", s.Url("/page")},
                                    {"navigate", s.Url("/frames")},     {"complete", s.Url("/frames")}};
+     }},
+    // The page keeps the document it had, and its completion is told again.
+    {"NoContentCompletesTheDocumentShown",
+     [](BrowserTest&, TestBrowserDlg& d, WebServer& s) {
+         d.Navigate(s.Url("/nocontent").c_str());
+         return std::vector<Event>{{"before", s.Url("/nocontent")}, {"complete", kPlaceholder}};
+     }},
+    {"ADownloadCompletesTheDocumentShown",
+     [](BrowserTest&, TestBrowserDlg& d, WebServer& s) {
+         d.Navigate(s.Url("/download").c_str());
+         return std::vector<Event>{{"before", s.Url("/download")}, {"complete", kPlaceholder}};
+     }},
+    {"APageThatStopsItselfCompletes",
+     [](BrowserTest&, TestBrowserDlg& d, WebServer& s) {
+         d.Navigate(s.Url("/stops").c_str());
+         return std::vector<Event>{
+             {"before", s.Url("/stops")}, {"navigate", s.Url("/stops")}, {"complete", s.Url("/stops")}};
      }},
     {"AHiddenViewCompletes",
      [](BrowserTest&, TestBrowserDlg& d, WebServer& s) {

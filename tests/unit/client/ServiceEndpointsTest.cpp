@@ -100,6 +100,7 @@ TEST(ServiceUrls, CarryExactlyTheKeysTheyName) {
         {LoginUrl(L"张三", L"X"), kBase + L"/vlt/do/?do1=ulogin&u=%E5%BC%A0%E4%B8%89&p=X"},
         {LoginUrl(L"Az09-._~+%/", L"X"), kBase + L"/vlt/do/?do1=ulogin&u=Az09-._~%2B%25%2F&p=X"},
         {LoginUrl(L"", L"X"), kBase + L"/vlt/do/?do1=ulogin&u=&p=X"},
+        {LoginUrl(L"demo", L"AB&s=x#C D"), kBase + L"/vlt/do/?do1=ulogin&u=demo&p=AB%26s%3Dx%23C%20D"},
         {PageUrl(L"home", L""), kBase + L"/vlt/user/?do1=home&s="},
         {PageUrl(L"statmgr", L"9f3a"), kBase + L"/vlt/user/?do1=statmgr&s=9f3a"},
         {PageUrl(L"ulogout", L"s&do1=x"), kBase + L"/vlt/user/?do1=ulogout&s=s%26do1%3Dx"},
