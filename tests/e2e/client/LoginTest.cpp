@@ -16,8 +16,6 @@ constexpr char kRefusedTip[] = "提示:登录失败,请确认您的账号和密�
 constexpr char kOldDigest[] = "0123456789ABCDEF0123456789ABCDEF";
 constexpr char kSpecialAccount[] = "a&b #c 中文";
 constexpr char kPwDigest[] = "8FE4C11451281C094A6578E6DDBF5EED";  // of "pw"
-// Control ids of the two windows.
-constexpr int kTip = 1028, kAccountEdit = 1024, kAccountLabel = 1032, kRegisterButton = 1031;
 // Colours of the login and logout bitmaps, at a corner of the button.
 constexpr unsigned kLoginColour = 0xf0a020, kLogoutColour = 0xc83c3c;
 constexpr Spot kLoginLogoutCorner{803, 26};
@@ -112,8 +110,8 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
     OpenLogin();
 
     // The fields open with what config.ini holds.
-    EXPECT_EQ(TextOf(kAccountEdit), row.storedAccount ? row.storedAccount : "");
-    EXPECT_EQ(TextOf(kTip), "提示:");
+    EXPECT_EQ(TextOf(IDC_EDIT_ACCOUNT), row.storedAccount ? row.storedAccount : "");
+    EXPECT_EQ(TextOf(IDC_ST_TIP), "提示:");
     if (row.typedAccount) TypeInto(kAccountField, row.typedAccount);
     if (row.typedPassword) TypeInto(kPasswordField, row.typedPassword);
 
@@ -142,11 +140,13 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
         }
     }
     if (row.tip) {
-        EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == row.tip; }, 10s)) << "tip: " << TextOf(kTip);
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(IDC_ST_TIP) == row.tip; }, 10s))
+            << "tip: " << TextOf(IDC_ST_TIP);
         EXPECT_TRUE(LoginShown()) << "the dialog closed";
         world->Screenshot(std::string("login_") + row.name);
     } else {
-        EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << "the dialog stayed: " << TextOf(kTip);
+        EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s))
+            << "the dialog stayed: " << TextOf(IDC_ST_TIP);
     }
 
     std::vector<std::string> expected(row.request ? size_t(row.presses) : 0, row.request ? row.request : "");
@@ -163,9 +163,9 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
 
     EXPECT_TRUE(world->VeltroRunning());
     if (!row.tip && !row.loggedIn) std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(VisibleOf(kAccountLabel), row.loggedIn);
-    EXPECT_EQ(VisibleOf(kRegisterButton), !row.loggedIn);
-    if (row.loggedIn) EXPECT_EQ(TextOf(kAccountLabel), row.savedAccount);
+    EXPECT_EQ(VisibleOf(IDC_ST_ACCOUNT), row.loggedIn);
+    EXPECT_EQ(VisibleOf(IDC_BTN_REGISTER), !row.loggedIn);
+    if (row.loggedIn) EXPECT_EQ(TextOf(IDC_ST_ACCOUNT), row.savedAccount);
     auto shot = world->Screenshot(std::string("main_after_") + row.name);
     EXPECT_EQ(shot.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y),
               row.loggedIn ? kLogoutColour : kLoginColour);
@@ -186,7 +186,7 @@ struct LabelScan {
     int background = 0, letters = 0, other = 0;
 };
 
-LabelScan ScanAccountLabel(ClientWorld& world, const ClientWorld::Shot& shot, const Box& main) {
+LabelScan ScanAccountLabel(ClientWorld& world, const Shot& shot, const Box& main) {
     LabelScan s;
     for (int y = 28; y < 50; ++y)
         for (int x = 680; x < 780; ++x) {
@@ -209,14 +209,14 @@ TEST_F(ClientTest, LoggedInLookAndBackLeaveNoTrace) {
     TypeInto(kAccountField, "demo");
     TypeInto(kPasswordField, "123456");
     ClickLogin(kLoginButton);
-    ASSERT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
+    ASSERT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(IDC_ST_TIP);
     std::this_thread::sleep_for(500ms);
 
     auto in = world->Screenshot("main_logged_in");
     EXPECT_EQ(in.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y), kLogoutColour) << "注销";
-    EXPECT_EQ(TextOf(kAccountLabel), "demo");
-    EXPECT_TRUE(VisibleOf(kAccountLabel));
-    EXPECT_FALSE(VisibleOf(kRegisterButton));
+    EXPECT_EQ(TextOf(IDC_ST_ACCOUNT), "demo");
+    EXPECT_TRUE(VisibleOf(IDC_ST_ACCOUNT));
+    EXPECT_FALSE(VisibleOf(IDC_BTN_REGISTER));
     LabelScan label = ScanAccountLabel(*world, in, main);
     EXPECT_GT(label.letters, 20) << "the account is not shown in white";
     EXPECT_GT(label.background, 1000) << "the background does not show between the letters";
@@ -230,8 +230,8 @@ TEST_F(ClientTest, LoggedInLookAndBackLeaveNoTrace) {
     std::this_thread::sleep_for(500ms);
     auto out = world->Screenshot("main_logged_out_again");
     EXPECT_EQ(out.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y), kLoginColour) << "登录";
-    EXPECT_FALSE(VisibleOf(kAccountLabel));
-    EXPECT_TRUE(VisibleOf(kRegisterButton));
+    EXPECT_FALSE(VisibleOf(IDC_ST_ACCOUNT));
+    EXPECT_TRUE(VisibleOf(IDC_BTN_REGISTER));
     LabelScan gone = ScanAccountLabel(*world, out, main);
     EXPECT_EQ(gone.letters + gone.other, 0) << "the account label left a trace";
     EXPECT_FALSE(LoginShown()) << "logout opened the login dialog";
@@ -245,11 +245,11 @@ TEST_F(ClientTest, TheWaitingTipShowsWhileTheServiceStalls) {
     TypeInto(kAccountField, "demo");
     TypeInto(kPasswordField, "123456");
     ClickLogin(kLoginButton);
-    EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kWaiting; }, 5s)) << TextOf(kTip);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(IDC_ST_TIP) == kWaiting; }, 5s)) << TextOf(IDC_ST_TIP);
     world->Screenshot("login_waiting");
     EXPECT_TRUE(LoginShown());
     world->SetLoginMode("normal");  // lets the stalled reply go, as a failure
-    EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kNoAnswer; }, 10s)) << TextOf(kTip);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(IDC_ST_TIP) == kNoAnswer; }, 10s)) << TextOf(IDC_ST_TIP);
     EXPECT_FALSE(world->ConfigExists());
 }
 
@@ -268,8 +268,8 @@ TEST_F(ClientTest, AccountsSurviveARestartOfTheService) {
     TypeInto(kAccountField, "张三");
     TypeInto(kPasswordField, "pw");
     ClickLogin(kLoginButton);
-    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
-    EXPECT_EQ(TextOf(kAccountLabel), "张三");
+    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(IDC_ST_TIP);
+    EXPECT_EQ(TextOf(IDC_ST_ACCOUNT), "张三");
     EXPECT_EQ(world->Config(), UserInfo("张三", kPwDigest));
 }
 
