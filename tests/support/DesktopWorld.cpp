@@ -52,14 +52,6 @@ bool ParsePpm(const std::string& data, int& width, int& height, std::vector<unsi
 
 }  // namespace
 
-std::string TestName() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
-}
-
 std::vector<pid_t> VisibleProcesses() {
     std::vector<pid_t> all;
     for (const auto& entry : fs::directory_iterator("/proc")) {

@@ -29,6 +29,7 @@ using support::Exists;
 using support::Exit;
 using support::InPrivateNamespaces;
 using support::ReadFile;
+using support::TestName;
 
 // Polls until `ready` is true or the time is up; returns the last answer. Every poll of a
 // world runs programs (xdotool, spy), so the step is coarse.
@@ -36,9 +37,6 @@ inline bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseco
                       std::chrono::milliseconds step = 100ms) {
     return support::PollUntil(ready, limit, step);
 }
-
-// The running test's name as "Suite.Name", a parameterised name's slashes made "_".
-std::string TestName();
 
 // The ids of every process this program can see.
 std::vector<pid_t> VisibleProcesses();
