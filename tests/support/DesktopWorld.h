@@ -115,6 +115,7 @@ public:
     void ClickAt(int x, int y, int button = 1);
     // A left click there, then 200 ms for the program to take it.
     void Click(int x, int y);
+    // Presses the left button at one point, moves to the other in five steps and lets go there.
     void Drag(int fromX, int fromY, int toX, int toY);
     // A key or chord by its xdotool name ("Return", "ctrl+a") to the window that has the
     // focus, then 300 ms for the program to take it.
@@ -122,6 +123,7 @@ public:
     // Focuses `window` and sends it the key; returns at once, for tests that time what
     // follows. There is no window manager to activate windows, so the focus is set directly.
     void KeyTo(const std::string& window, const std::string& keys);
+    // Types the text as keys (60 ms apart) to the window that has the focus, then 200 ms.
     void Type(const std::string& utf8);
     // Saves a picture of the screen as <pictures>/<world's name>.<name>.png.
     Shot Screenshot(const std::string& name);
