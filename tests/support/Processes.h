@@ -1,7 +1,8 @@
 // Helpers of the tests that start real processes: the probe's report, process states, program
-// copies, a second user account, programs started and ended by pid.
+// copies, a second user account, programs started (through StartProgram) and ended by pid.
 #pragma once
 
+#include "Programs.h"
 #include "Support.h"
 
 #include <gtest/gtest.h>
@@ -139,39 +140,26 @@ public:
     // Starts argv[0] with the given environment additions, optionally as another user.
     pid_t Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
                 const TestUser* as = nullptr) {
-        std::vector<std::string> envStrings;
-        for (char** e = environ; *e; ++e) {
-            std::string entry(*e);
-            std::string name = entry.substr(0, entry.find('='));
-            if (!env.count(name)) envStrings.push_back(entry);
-        }
-        for (const auto& kv : env) envStrings.push_back(kv.first + "=" + kv.second);
-        std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (auto& e : envStrings) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0))
-                _exit(250);
-            execve(args[0], args.data(), envp.data());
-            _exit(127);
-        }
+        support::Command command{argv};
+        command.environment.clear();
+        for (const std::string& entry : TestEnvironment())
+            if (!env.count(entry.substr(0, entry.find('=')))) command.environment.push_back(entry);
+        for (const auto& kv : env) command.environment.push_back(kv.first + "=" + kv.second);
+        if (as) command.user = support::Command::Identity{as->uid, as->gid};
+        pid_t pid = StartProgram(command);
         pids_.push_back(pid);
         return pid;
     }
     // Waits for one of ours to end; its exit status, or -1 on time-out.
     int Wait(pid_t pid, int ms = 10000) {
-        int status = 0;
-        bool done = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
-        if (!done) return -1;
+        support::Exit end = WaitExit(pid, std::chrono::milliseconds(ms));
+        if (!end.exited) return -1;
         for (auto it = pids_.begin(); it != pids_.end(); ++it)
             if (*it == pid) {
                 pids_.erase(it);
                 break;
             }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return end.Status();
     }
 
 private:

@@ -1,15 +1,12 @@
+// Reading spy's lines of another program's windows, and running spy.
 #include "Spy.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include "Programs.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <map>
-
-extern char** environ;
 
 namespace support {
 
@@ -110,32 +107,10 @@ std::vector<SpyWindow> ParseSpy(const std::string& output) {
 }
 
 std::vector<SpyWindow> Spy(const std::vector<std::string>& args) {
-    std::string exe = SpyCommand();
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    std::vector<std::string> argv{SpyCommand()};
+    argv.insert(argv.end(), args.begin(), args.end());
     std::string output;
-    if (rc == 0) {
-        char buf[4096];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            output.append(buf, size_t(n));
-        }
-        waitpid(pid, nullptr, 0);
-    }
-    close(fds[0]);
+    RunProgram({argv}, std::chrono::seconds(30), &output);
     return ParseSpy(output);
 }
 

@@ -1,5 +1,5 @@
-// What every test group shares: private folders and machines, whole files, polling and
-// counting.
+// What every test group shares: private folders and machines, whole files, polling,
+// counting, and the running test's name.
 #pragma once
 
 #include <chrono>
@@ -102,5 +102,9 @@ bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 // How often `needle` occurs in `text`, occurrences not overlapping.
 int Count(const std::string& text, const std::string& needle);
+
+// The running test's name as "Suite.Name", a parameterised name's slashes made "_", for the
+// files and folders of a test that runs beside others of its program; "no-test" outside one.
+std::string TestName();
 
 }  // namespace support

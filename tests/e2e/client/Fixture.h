@@ -10,13 +10,13 @@
 
 #include "ClientWorld.h"
 #include "Spy.h"
+#include "client/res/resource.h"
 
 namespace e2e {
 
 constexpr int kMainWidth = 1013, kMainHeight = 756;
 constexpr int kLoginWidth = 274, kLoginHeight = 188;
 constexpr int kRegWidth = 255, kRegHeight = 355;
-constexpr int kLoadingPicture = 1018;
 constexpr char kDemoDigest[] = "E10ADC3949BA59ABBE56E057F20F883E";  // of "123456"
 
 // Centres of controls, relative to their window.
@@ -25,26 +25,13 @@ struct Spot {
 };
 constexpr Spot kLoginLogout{831, 34}, kRegister{901, 34}, kClose{991, 34}, kUserPicture{662, 35},
     kBackground{60, 600};
-constexpr int kLoginAccountEdit = 1024;
 constexpr Spot kAccountField{157, 61}, kPasswordField{157, 93}, kLoginButton{86, 131},
     kCancelButton{191, 131}, kLoginClose{248, 18};
 
-inline std::string TestName() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
-}
-
 template <class Base>
-class ClientFixture : public Base {
+class ClientFixture : public DesktopTest<ClientWorld, Base> {
 protected:
-    void SetUp() override {
-        if (!InPrivateNamespaces())
-            GTEST_SKIP() << "needs root: every test program runs in its own network and process namespaces";
-        world = std::make_unique<ClientWorld>(TestName());
-    }
+    using DesktopTest<ClientWorld, Base>::world;
 
     // The service, then veltro.exe until its main window shows the first page (with the
     // service) or has given up on it; later requests are what the test itself causes.
@@ -61,7 +48,7 @@ protected:
     }
     // The loading picture has gone and the browser shows again.
     bool WaitPageShown(std::chrono::milliseconds limit = 20s) {
-        return WaitUntil([&] { return !VisibleOf(kLoadingPicture) && BrowserVisible(); }, limit);
+        return WaitUntil([&] { return !VisibleOf(IDC_PIC_LOADING) && BrowserVisible(); }, limit);
     }
     bool BrowserVisible() {
         auto windows = Windows();
@@ -90,7 +77,7 @@ protected:
             world->Key("ctrl+a");
             world->Key("BackSpace");
             if (!text.empty()) world->Type(text);
-            if (!readable || TextOf(kLoginAccountEdit) == text) return;
+            if (!readable || TextOf(IDC_EDIT_ACCOUNT) == text) return;
         }
     }
 
@@ -109,7 +96,6 @@ protected:
         return w && w->visible;
     }
 
-    std::unique_ptr<ClientWorld> world;
     std::string mainWindow, loginWindow;
     Box main, login;
 };

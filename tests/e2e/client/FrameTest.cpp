@@ -1,7 +1,5 @@
 // The frame: moving by the background, the system menu's about box, and the ways the window
 // ends and does not end.
-#include <sys/wait.h>
-
 #include <ostream>
 
 #include "Fixture.h"
@@ -124,9 +122,9 @@ TEST_P(MainWindowEnds, AndTheProcessWithItWithoutARequest) {
             world->Run({std::string(TEST_BINARY_DIR) + "/close_window", std::to_string(world->VeltroPid())});
             break;
     }
-    int status = -1;
-    ASSERT_TRUE(world->WaitVeltroEnd(10s, &status)) << world->Diagnosis();
-    EXPECT_TRUE(WIFEXITED(status));
+    Exit end;
+    ASSERT_TRUE(world->WaitVeltroEnd(10s, &end)) << world->Diagnosis();
+    EXPECT_FALSE(end.signalled) << "signal " << end.code;
     EXPECT_TRUE(world->Requests().empty());
 }
 

@@ -20,8 +20,6 @@ constexpr char kSpecialAccount[] = "a&b #c 中文";
 constexpr char kPwDigest[] = "8FE4C11451281C094A6578E6DDBF5EED";  // of "pw"
 // A stored digest edited by hand into what would add keys to the query and cut it.
 constexpr char kQueryDigest[] = "E10ADC3949BA59AB&s=x#BE56E057F20F";
-// Control ids of the two windows.
-constexpr int kTip = 1028, kAccountEdit = 1024, kAccountLabel = 1032, kRegisterButton = 1031;
 // Colours of the login and logout bitmaps, at a corner of the button.
 constexpr unsigned kLoginColour = 0xf0a020, kLogoutColour = 0xc83c3c;
 constexpr Spot kLoginLogoutCorner{803, 26};
@@ -129,8 +127,8 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
     EXPECT_EQ(login.y, (screen.height - kLoginHeight) / 2);
 
     // The fields open with what config.ini holds.
-    EXPECT_EQ(TextOf(kAccountEdit), row.storedAccount ? row.storedAccount : "");
-    EXPECT_EQ(TextOf(kTip), "提示:");
+    EXPECT_EQ(TextOf(IDC_EDIT_ACCOUNT), row.storedAccount ? row.storedAccount : "");
+    EXPECT_EQ(TextOf(IDC_ST_TIP), "提示:");
     if (row.typedAccount) TypeInto(kAccountField, row.typedAccount);
     if (row.typedPassword) TypeInto(kPasswordField, row.typedPassword);
 
@@ -159,11 +157,13 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
         }
     }
     if (row.tip) {
-        EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == row.tip; }, 10s)) << "tip: " << TextOf(kTip);
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(IDC_ST_TIP) == row.tip; }, 10s))
+            << "tip: " << TextOf(IDC_ST_TIP);
         EXPECT_TRUE(LoginShown()) << "the dialog closed";
         world->Screenshot(std::string("login_") + row.name);
     } else {
-        EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << "the dialog stayed: " << TextOf(kTip);
+        EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s))
+            << "the dialog stayed: " << TextOf(IDC_ST_TIP);
     }
 
     std::vector<std::string> expected(row.request ? size_t(row.presses) : 0, row.request ? row.request : "");
@@ -188,9 +188,9 @@ TEST_P(Login, SendsTellsAndRemembersAsTheServiceAnswers) {
 
     EXPECT_TRUE(world->VeltroRunning());
     if (!row.tip && !row.loggedIn) std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(VisibleOf(kAccountLabel), row.loggedIn);
-    EXPECT_EQ(VisibleOf(kRegisterButton), !row.loggedIn);
-    if (row.loggedIn) EXPECT_EQ(TextOf(kAccountLabel), row.savedAccount);
+    EXPECT_EQ(VisibleOf(IDC_ST_ACCOUNT), row.loggedIn);
+    EXPECT_EQ(VisibleOf(IDC_BTN_REGISTER), !row.loggedIn);
+    if (row.loggedIn) EXPECT_EQ(TextOf(IDC_ST_ACCOUNT), row.savedAccount);
     auto shot = world->Screenshot(std::string("main_after_") + row.name);
     EXPECT_EQ(shot.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y),
               row.loggedIn ? kLogoutColour : kLoginColour);
@@ -211,7 +211,7 @@ struct LabelScan {
     int background = 0, letters = 0, other = 0;
 };
 
-LabelScan ScanAccountLabel(ClientWorld& world, const ClientWorld::Shot& shot, const Box& main) {
+LabelScan ScanAccountLabel(ClientWorld& world, const Shot& shot, const Box& main) {
     LabelScan s;
     for (int y = 28; y < 50; ++y)
         for (int x = 680; x < 780; ++x) {
@@ -234,14 +234,14 @@ TEST_F(ClientTest, LoggedInLookAndBackLeaveNoTrace) {
     TypeInto(kAccountField, "demo");
     TypeInto(kPasswordField, "123456");
     ClickLogin(kLoginButton);
-    ASSERT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
+    ASSERT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(IDC_ST_TIP);
     std::this_thread::sleep_for(500ms);
 
     auto in = world->Screenshot("main_logged_in");
     EXPECT_EQ(in.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y), kLogoutColour) << "注销";
-    EXPECT_EQ(TextOf(kAccountLabel), "demo");
-    EXPECT_TRUE(VisibleOf(kAccountLabel));
-    EXPECT_FALSE(VisibleOf(kRegisterButton));
+    EXPECT_EQ(TextOf(IDC_ST_ACCOUNT), "demo");
+    EXPECT_TRUE(VisibleOf(IDC_ST_ACCOUNT));
+    EXPECT_FALSE(VisibleOf(IDC_BTN_REGISTER));
     LabelScan label = ScanAccountLabel(*world, in, main);
     EXPECT_GT(label.letters, 20) << "the account is not shown in white";
     EXPECT_GT(label.background, 1000) << "the background does not show between the letters";
@@ -255,8 +255,8 @@ TEST_F(ClientTest, LoggedInLookAndBackLeaveNoTrace) {
     std::this_thread::sleep_for(500ms);
     auto out = world->Screenshot("main_logged_out_again");
     EXPECT_EQ(out.At(main.x + kLoginLogoutCorner.x, main.y + kLoginLogoutCorner.y), kLoginColour) << "登录";
-    EXPECT_FALSE(VisibleOf(kAccountLabel));
-    EXPECT_TRUE(VisibleOf(kRegisterButton));
+    EXPECT_FALSE(VisibleOf(IDC_ST_ACCOUNT));
+    EXPECT_TRUE(VisibleOf(IDC_BTN_REGISTER));
     LabelScan gone = ScanAccountLabel(*world, out, main);
     EXPECT_EQ(gone.letters + gone.other, 0) << "the account label left a trace";
     EXPECT_FALSE(LoginShown()) << "logout opened the login dialog";
@@ -265,7 +265,7 @@ TEST_F(ClientTest, LoggedInLookAndBackLeaveNoTrace) {
 
 // The right end of the red letters in the tip's band of the login dialog, relative to the
 // dialog; -1 when none is red.
-int RedTipEnd(const ClientWorld::Shot& shot, const Box& login) {
+int RedTipEnd(const Shot& shot, const Box& login) {
     int end = -1;
     for (int y = 150; y < kLoginHeight - 2; ++y)
         for (int x = 2; x < kLoginWidth - 2; ++x) {
@@ -284,7 +284,7 @@ TEST_F(ClientTest, TheWaitingTipShowsWhileTheServiceStalls) {
     int shortTip = RedTipEnd(world->Screenshot("login_tip_before"), login);
     ASSERT_GT(shortTip, 0) << "the tip \"提示:\" is not drawn in red";
     ClickLogin(kLoginButton);
-    EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kWaiting; }, 5s)) << TextOf(kTip);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(IDC_ST_TIP) == kWaiting; }, 5s)) << TextOf(IDC_ST_TIP);
     // The window's thread waits in the request: what shows was drawn before it began.
     ASSERT_TRUE(WaitUntil([&] { return !world->Requests("GET /vlt/do/").empty(); }, 5s));
     int waitingTip = -1;
@@ -295,7 +295,7 @@ TEST_F(ClientTest, TheWaitingTipShowsWhileTheServiceStalls) {
         << shortTip;
     EXPECT_TRUE(LoginShown());
     world->SetLoginMode("normal");  // lets the stalled reply go, as a failure
-    EXPECT_TRUE(WaitUntil([&] { return TextOf(kTip) == kNoAnswer; }, 10s)) << TextOf(kTip);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(IDC_ST_TIP) == kNoAnswer; }, 10s)) << TextOf(IDC_ST_TIP);
     EXPECT_FALSE(world->ConfigExists());
 }
 
@@ -312,10 +312,10 @@ TEST_F(ClientTest, AConfigurationThatCannotBeWrittenStillLogsIn) {
     TypeInto(kAccountField, "demo");
     TypeInto(kPasswordField, "123456");
     ClickLogin(kLoginButton);
-    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
-    EXPECT_TRUE(WaitUntil([&] { return VisibleOf(kAccountLabel); }, 5s));
-    EXPECT_EQ(TextOf(kAccountLabel), "demo");
-    EXPECT_FALSE(VisibleOf(kRegisterButton));
+    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(IDC_ST_TIP);
+    EXPECT_TRUE(WaitUntil([&] { return VisibleOf(IDC_ST_ACCOUNT); }, 5s));
+    EXPECT_EQ(TextOf(IDC_ST_ACCOUNT), "demo");
+    EXPECT_FALSE(VisibleOf(IDC_BTN_REGISTER));
     EXPECT_TRUE(std::filesystem::is_directory(world->ConfigPath()));
     EXPECT_EQ(world->Requests("GET /vlt/do/"), std::vector<std::string>{kDemoLogin});
 }
@@ -329,8 +329,8 @@ TEST_F(ClientTest, AccountsSurviveARestartOfTheService) {
     TypeInto(kAccountField, "张三");
     TypeInto(kPasswordField, "pw");
     ClickLogin(kLoginButton);
-    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(kTip);
-    EXPECT_EQ(TextOf(kAccountLabel), "张三");
+    EXPECT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << TextOf(IDC_ST_TIP);
+    EXPECT_EQ(TextOf(IDC_ST_ACCOUNT), "张三");
     EXPECT_EQ(world->Config(), UserInfo("张三", kPwDigest));
 }
 

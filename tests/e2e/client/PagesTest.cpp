@@ -53,9 +53,9 @@ class Pages : public ClientTest {
 protected:
     Spot EntrySpot(const std::string& page) { return {3 + 64, Entry(page).y + 22}; }
     void ClickEntry(const std::string& page) { ClickMain(EntrySpot(page)); }
-    unsigned At(const ClientWorld::Shot& shot, Spot s) { return shot.At(main.x + s.x, main.y + s.y); }
+    unsigned At(const Shot& shot, Spot s) { return shot.At(main.x + s.x, main.y + s.y); }
     // The entry's look at a point of its field, away from its label and frame.
-    unsigned EntryLook(const ClientWorld::Shot& shot, const std::string& page) {
+    unsigned EntryLook(const Shot& shot, const std::string& page) {
         return At(shot, {3 + 8, Entry(page).y + 8});
     }
     // Waits for the page's own header band in the browser.
@@ -160,7 +160,7 @@ TEST_F(Pages, ASlowPageShowsOnlyTheLoadingPictureUntilItArrives) {
     StartClient();
     world->SetPageMode("slow", 5000);
     ClickEntry("statmgr");
-    ASSERT_TRUE(WaitUntil([&] { return VisibleOf(kLoadingPicture); }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return VisibleOf(IDC_PIC_LOADING); }, 3s));
     std::this_thread::sleep_for(1500ms);  // a few frames of the animation
     auto shot = world->Screenshot("loading");
     EXPECT_FALSE(BrowserVisible());
@@ -177,12 +177,12 @@ TEST_F(Pages, ASlowPageShowsOnlyTheLoadingPictureUntilItArrives) {
     EXPECT_GT(differing, 0) << "the loading picture does not show";
     EXPECT_EQ(strayOutside, 0) << "more than the loading picture shows while the page loads";
     auto windows = Windows();
-    const support::SpyWindow* picture = support::FindId(windows, kLoadingPicture);
+    const support::SpyWindow* picture = support::FindId(windows, IDC_PIC_LOADING);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->left - main.x, kPictureX);
     EXPECT_EQ(picture->top - main.y, kPictureY);
     EXPECT_TRUE(WaitPage("statmgr", "slow_page_arrived"));
-    EXPECT_FALSE(VisibleOf(kLoadingPicture));
+    EXPECT_FALSE(VisibleOf(IDC_PIC_LOADING));
 }
 
 // A page that can never come (nobody listens on the port) ends as the browser's error page:
@@ -190,7 +190,7 @@ TEST_F(Pages, ASlowPageShowsOnlyTheLoadingPictureUntilItArrives) {
 TEST_F(Pages, AnUnreachableServiceShowsTheBrowsersErrorPage) {
     StartClient(false);
     auto shot = world->Screenshot("unreachable");
-    EXPECT_FALSE(VisibleOf(kLoadingPicture));
+    EXPECT_FALSE(VisibleOf(IDC_PIC_LOADING));
     EXPECT_TRUE(BrowserVisible());
     EXPECT_NE(At(shot, kHeadPoint), Entry("home").colour);
 }
@@ -216,7 +216,7 @@ TEST_P(PageWithoutDocument, EndsTheLoadingAsAPageThatCame) {
     ClickEntry("info");
     ASSERT_TRUE(WaitUntil([&] { return !world->Requests("GET /vlt/user/?do1=info").empty(); }, 10s));
     EXPECT_TRUE(WaitPage(row.shown, std::string("without_document_") + row.name)) << world->Diagnosis();
-    EXPECT_FALSE(VisibleOf(kLoadingPicture));
+    EXPECT_FALSE(VisibleOf(IDC_PIC_LOADING));
     EXPECT_TRUE(BrowserVisible());
     auto shot = world->Screenshot(std::string("without_document_") + row.name);
     EXPECT_EQ(At(shot, kHeadPoint), Entry(row.shown).colour);
@@ -368,11 +368,11 @@ TEST_F(Registration, AFormFilledInCreatesAnAccountThatLogsIn) {
 
     world->Click(reg.x + kRegClose.x, reg.y + kRegClose.y);
     ASSERT_TRUE(WaitUntil([&] { return !RegShown(); }, 5s));
-    EXPECT_TRUE(VisibleOf(1031)) << "the register button went";
-    EXPECT_FALSE(VisibleOf(1032));
+    EXPECT_TRUE(VisibleOf(IDC_BTN_REGISTER)) << "the register button went";
+    EXPECT_FALSE(VisibleOf(IDC_ST_ACCOUNT));
 
     LogIn("newuser", "s3cret");
-    EXPECT_EQ(TextOf(1032), "newuser");
+    EXPECT_EQ(TextOf(IDC_ST_ACCOUNT), "newuser");
     EXPECT_EQ(At(world->Screenshot("new_account_home"), kBarPoint), kLoggedInBar);
 }
 
@@ -415,7 +415,7 @@ TEST_F(Registration, EveryOpeningAsksAgainWithoutASessionAndClosingChangesNothin
     StartClient();
     std::string session = LogIn();
     ClickMain(kLoginLogout);  // logged out, the old session kept
-    ASSERT_TRUE(WaitUntil([&] { return VisibleOf(1031); }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return VisibleOf(IDC_BTN_REGISTER); }, 5s));
     ASSERT_TRUE(WaitPageShown());
     std::this_thread::sleep_for(500ms);
     auto before = world->Screenshot("before_registration");
@@ -432,8 +432,8 @@ TEST_F(Registration, EveryOpeningAsksAgainWithoutASessionAndClosingChangesNothin
             world->Key("Escape");
         EXPECT_TRUE(WaitUntil([&] { return !RegShown(); }, 5s)) << how;
         std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(VisibleOf(1031)) << how;
-        EXPECT_FALSE(VisibleOf(1032)) << how;
+        EXPECT_TRUE(VisibleOf(IDC_BTN_REGISTER)) << how;
+        EXPECT_FALSE(VisibleOf(IDC_ST_ACCOUNT)) << how;
         auto after = world->Screenshot("after_registration_" + how);
         EXPECT_EQ(At(after, kHeadPoint), At(before, kHeadPoint)) << how;
         EXPECT_EQ(At(after, {831, 34}), At(before, {831, 34})) << how << ": the login button changed";

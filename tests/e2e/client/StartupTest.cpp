@@ -35,7 +35,7 @@ TEST_P(SingleCopy, RefusesWhileAnImageNameContainsVeltroExe) {
     }
 
     // A refused copy ends at once; one that starts is given a few seconds to show it runs on.
-    bool ended = world->RunFor({world->Program()}, row.counts ? 10s : 4s);
+    bool ended = world->RunFor({world->Program()}, row.counts ? 10s : 4s).exited;
     if (row.counts) {
         ASSERT_TRUE(ended) << "the refused copy must end by itself" << world->Diagnosis();
         std::string log = world->Log();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "World.h"
+#include "updater/res/resource.h"
 
 namespace e2e {
 
@@ -17,7 +18,7 @@ constexpr char kReportGet[] = "GET /";
 constexpr unsigned kDesktopUid = 65534;
 
 // What the updater window shows, as another program reads it (spy): the window, its status
-// line 1003, its button 1004, its progress bar 1005 and its percentage 1006.
+// line, its button, its progress bar and its percentage.
 struct Look {
     bool found = false, shown = false;
     std::string status, button, percent;
@@ -36,16 +37,16 @@ inline Look ReadLook(World& world) {
     look.shown = top->visible;
     for (const auto& w : windows) {
         if (w.parent != top->hwnd) continue;
-        if (w.id == 1003) look.status = w.text;
-        if (w.id == 1004) {
+        if (w.id == IDC_STATIC_STATUS) look.status = w.text;
+        if (w.id == IDC_BTN_UPGRADE) {
             look.button = w.text;
             look.enabled = w.enabled;
         }
-        if (w.id == 1005) {
+        if (w.id == IDC_PROGRESS_DOWNLOAD) {
             look.progressShown = w.visible;
             look.position = w.progress;
         }
-        if (w.id == 1006) {
+        if (w.id == IDC_STATIC_PERCENT) {
             look.percentShown = w.visible;
             look.percent = w.text;
         }
@@ -110,33 +111,8 @@ inline testing::AssertionResult OpenWindowFromTray(World& world, std::string& wi
     return testing::AssertionSuccess();
 }
 
-inline std::string TestName() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
-}
-
-class UpdaterTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!InPrivateNamespaces())
-            GTEST_SKIP() << "needs root: every test runs in its own network and process namespaces";
-        world = std::make_unique<World>(TestName());
-    }
-    std::unique_ptr<World> world;
-};
-
+using UpdaterTest = DesktopTest<World>;
 template <class Row>
-class UpdaterTableTest : public testing::TestWithParam<Row> {
-protected:
-    void SetUp() override {
-        if (!InPrivateNamespaces())
-            GTEST_SKIP() << "needs root: every test runs in its own network and process namespaces";
-        world = std::make_unique<World>(TestName());
-    }
-    std::unique_ptr<World> world;
-};
+using UpdaterTableTest = DesktopTest<World, testing::TestWithParam<Row>>;
 
 }  // namespace e2e

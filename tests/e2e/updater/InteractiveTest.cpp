@@ -60,7 +60,7 @@ protected:
     void AnswerCloseQuestion(const char* key) {
         ClickExit();
         ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
-        world->Key(world->VisibleWindows(kQuestionTitle).front(), key);
+        world->KeyTo(world->VisibleWindows(kQuestionTitle).front(), key);
     }
     void ClickExit() { world->ClickDialogUnits(window, kExitX, kExitY); }
     bool LogHas(const std::string& text, int times = 1) {
@@ -290,7 +290,7 @@ TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage)
     ClickExit();
     ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
     world->Screenshot("interactive-close-question");
-    world->Key(world->VisibleWindows(kQuestionTitle).front(), "Escape");
+    world->KeyTo(world->VisibleWindows(kQuestionTitle).front(), "Escape");
     ASSERT_TRUE(world->WaitWindow(kQuestionTitle, false, 10s));
     EXPECT_TRUE(world->WaitWindow(kWindowTitle, false, 5s)) << "Cancel hides the window";
     EXPECT_TRUE(world->WaitTrayIcon(trayX, trayY, 5s)) << "and puts the icon back" << world->Diagnosis();
@@ -308,7 +308,7 @@ TEST_F(Interactive, CloseQuestionCancelReturnsToTrayAndOkDeletesAPartialPackage)
     std::this_thread::sleep_for(1500ms);
     ClickExit();
     ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
-    world->Key(world->VisibleWindows(kQuestionTitle).front(), "Return");
+    world->KeyTo(world->VisibleWindows(kQuestionTitle).front(), "Return");
     Exit end = world->WaitTovik(15s);
     ASSERT_TRUE(end.exited) << world->Diagnosis();
     EXPECT_FALSE(end.signalled) << "signal " << end.code;
@@ -330,7 +330,7 @@ TEST_F(Interactive, EscEndsTheProgramDuringADownload) {
     ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
     // The button that had the focus is disabled now; the user clicks into the window first.
     world->ClickDialogUnits(window, 100, 120);
-    world->Key(window, "Escape");
+    world->KeyTo(window, "Escape");
     Exit end = world->WaitTovik(15s);
     ASSERT_TRUE(end.exited) << world->Diagnosis();
     EXPECT_FALSE(end.signalled) << "signal " << end.code;
@@ -352,7 +352,7 @@ TEST_F(Interactive, TrayMenuCloseEndsTheProgramDuringADownload) {
     ASSERT_TRUE(WaitUntil([&] { return world->RequestCount(kPackageGet) == 1; }, 10s));
     ClickExit();
     ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
-    world->Key(world->VisibleWindows(kQuestionTitle).front(), "Escape");
+    world->KeyTo(world->VisibleWindows(kQuestionTitle).front(), "Escape");
     ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 5s)) << world->Diagnosis();
 
     world->ClickAt(trayX, trayY, 3);
@@ -464,20 +464,20 @@ TEST_P(StalledReport, WindowEndEndsTheProgramWithinFiveSeconds) {
     auto asked = Clock::now();
     if (row.way == 0) {
         world->ClickDialogUnits(window, 100, 120);
-        world->Key(window, "Escape");
+        world->KeyTo(window, "Escape");
         asked = Clock::now();
     } else {
         world->ClickDialogUnits(window, kExitX, kExitY);
         ASSERT_TRUE(world->WaitWindow(kQuestionTitle, true, 10s));
         std::string question = world->VisibleWindows(kQuestionTitle).front();
         if (row.way == 2) {
-            world->Key(question, "Escape");
+            world->KeyTo(question, "Escape");
             ASSERT_TRUE(world->WaitTrayIcon(x, y, 5s)) << world->Diagnosis();
             world->ClickAt(x, y, 3);
             std::this_thread::sleep_for(800ms);
             world->Run({"xdotool", "key", "Down", "Return"});
         } else {
-            world->Key(question, "Return");
+            world->KeyTo(question, "Return");
         }
         asked = Clock::now();
     }
@@ -552,7 +552,7 @@ TEST_F(Interactive, ClickDuringTheHandOffIsAnsweredAtOnce) {
     OpenFromTray();
     ASSERT_TRUE(WaitState(*world, kReadyToInstall, 5s));
 
-    World::Box box = world->Geometry(window);
+    Box box = world->Geometry(window);
     world->Run({"xdotool", "mousemove", std::to_string(box.x + kUpgradeX * 6 / 4),
                 std::to_string(box.y + kUpgradeY * 13 / 8)});
     std::this_thread::sleep_for(150ms);

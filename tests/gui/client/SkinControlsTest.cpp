@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Driver.h"
+#include "Support.h"
 #include "TransparentStatic.h"
 #include "YDButton.h"
 #include "res/resource.h"
@@ -83,11 +84,7 @@ void Sleep(int ms) {
 // CTest runs the tests of this program side by side, each on a display of its own: their
 // pictures carry the test's name.
 std::string ShotName(const std::string& what) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + what;
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
+    return support::TestName() + "." + what;
 }
 
 COLORREF ButtonColour(const std::string& what = "button") {

@@ -2,6 +2,8 @@
 
 #include <GifWriter.h>
 
+#include "Support.h"
+
 #include <QColorSpace>
 #include <QFile>
 
@@ -165,11 +167,7 @@ QByteArray OneImageAndTextGif() {
 std::vector<QImage> Coalesce(const QByteArray& gif, const std::string& name, QRgb background) {
     // A folder of the running test's own: CTest runs the cases of one GIF side by side, and
     // in a shared folder one case removed or rewrote the frames while another read them.
-    std::string test = "none";
-    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
-        test = std::string(info->test_suite_name()) + "." + info->name();
-    std::replace(test.begin(), test.end(), '/', '.');
-    std::string dir = std::string(TEST_BINARY_DIR) + "/coalesce/" + test;
+    std::string dir = std::string(TEST_BINARY_DIR) + "/coalesce/" + support::TestName();
     std::string file = dir + "/" + name + ".gif";
     std::system(("mkdir -p '" + dir + "' && rm -f '" + dir + "/" + name + "'-*.png").c_str());
     QFile f(QString::fromStdString(file));

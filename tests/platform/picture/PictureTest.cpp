@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GifWriter.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -16,62 +18,20 @@
 namespace {
 
 // A GIF of one image placed on a larger logical screen, with a four-colour global table and an
-// optional transparent index. The image is LZW-coded with a clear code before every second
-// pixel, so every code stays three bits wide.
+// optional transparent index (with a graphic control extension only then); pixels are indices.
 QByteArray Gif(int screenW, int screenH, int left, int top, int w, int h, const std::vector<int>& pixels,
                const QRgb palette[4], int transparent) {
-    QByteArray g("GIF89a");
-    auto u16 = [&](int v) {
-        g.append(char(v & 0xFF));
-        g.append(char(v >> 8));
-    };
-    u16(screenW);
-    u16(screenH);
-    g.append(char(0x81));  // global table of 4 entries
-    g.append('\0');
-    g.append('\0');
-    for (int i = 0; i < 4; ++i) {
-        g.append(char(qRed(palette[i])));
-        g.append(char(qGreen(palette[i])));
-        g.append(char(qBlue(palette[i])));
-    }
-    if (transparent >= 0) {
-        const char gce[] = {0x21, char(0xF9), 4, 1, 0, 0, char(transparent), 0};
-        g.append(gce, sizeof gce);
-    }
-    g.append(char(0x2C));
-    u16(left);
-    u16(top);
-    u16(w);
-    u16(h);
-    g.append('\0');
-    g.append(char(2));  // minimum code size
-    QByteArray bits;
-    unsigned acc = 0;
-    int n = 0;
-    auto put = [&](int code) {
-        acc |= unsigned(code) << n;
-        n += 3;
-        while (n >= 8) {
-            bits.append(char(acc & 0xFF));
-            acc >>= 8;
-            n -= 8;
-        }
-    };
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (i % 2 == 0) put(4);  // clear
-        put(pixels[i]);
-    }
-    put(5);  // end of information
-    if (n > 0) bits.append(char(acc & 0xFF));
-    for (int i = 0; i < bits.size(); i += 255) {
-        QByteArray chunk = bits.mid(i, 255);
-        g.append(char(chunk.size()));
-        g.append(chunk);
-    }
-    g.append('\0');
-    g.append(char(0x3B));
-    return g;
+    GifWriter gif(screenW, screenH, QList<QRgb>(palette, palette + 4));
+    GifWriter::Frame frame;
+    frame.image = QImage(w, h, QImage::Format_ARGB32);
+    for (int i = 0; i < w * h; ++i)
+        frame.image.setPixel(
+            i % w, i / w, pixels[size_t(i)] == transparent ? qRgba(0, 0, 0, 0) : palette[pixels[size_t(i)]]);
+    frame.position = QPoint(left, top);
+    frame.control = transparent >= 0;
+    frame.transparentIndex = transparent;
+    gif.addFrame(frame);
+    return gif.finish();
 }
 
 QByteArray Encoded(const QImage& img, const char* format) {

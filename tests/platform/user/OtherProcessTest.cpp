@@ -8,17 +8,15 @@
 #include <commctrl.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
 
 #include "Driver.h"
+#include "Programs.h"
 #include "Spy.h"
 #include "res/resource.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,19 +34,13 @@ BOOL CALLBACK FindByPid(HWND h, LPARAM lp) {
     return FALSE;
 }
 
-bool WaitExit(pid_t pid, int* status, int ms) {
-    for (int i = 0; i < ms / 20; ++i) {
-        if (waitpid(pid, status, WNOHANG) == pid) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+// A program of this test's folder, started with the test's environment.
+pid_t StartOwn(const std::string& name) {
+    return support::StartProgram({{std::string(TEST_BINARY_DIR) + "/" + name}});
 }
 
 TEST(OtherProcess, PostedCloseEndsTheProgram) {
-    std::string exe = std::string(TEST_BINARY_DIR) + "/gui_example";
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    pid_t child = StartOwn("gui_example");
     Search s{DWORD(child), nullptr};
     for (int i = 0; i < 200 && !s.found; ++i) {
         EnumWindows(FindByPid, reinterpret_cast<LPARAM>(&s));
@@ -57,17 +49,17 @@ TEST(OtherProcess, PostedCloseEndsTheProgram) {
     ASSERT_NE(s.found, nullptr) << "no window of the started program";
     EXPECT_TRUE(IsWindow(s.found));
     EXPECT_FALSE(PostMessage(s.found, WM_USER, 0, 0)) << "only the close request crosses processes";
-    int status = 0;
-    EXPECT_FALSE(WaitExit(child, &status, 300)) << "the program ended before it was asked";
+    support::Exit early = support::WaitExit(child, std::chrono::milliseconds(300));
+    EXPECT_FALSE(early.exited) << "the program ended before it was asked";
     EXPECT_TRUE(PostMessage(s.found, WM_CLOSE, 0, 0));
-    bool ended = WaitExit(child, &status, 5000);
-    if (!ended) {
+    support::Exit end = early.exited ? early : support::WaitExit(child, std::chrono::milliseconds(5000));
+    if (!end.exited) {
         kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        waitpid(child, nullptr, 0);
     }
-    ASSERT_TRUE(ended) << "WM_CLOSE did not end the program";
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(end.exited) << "WM_CLOSE did not end the program";
+    EXPECT_FALSE(end.signalled) << "signal " << end.code;
+    EXPECT_EQ(end.code, 0);
 }
 
 }  // namespace
@@ -75,10 +67,7 @@ TEST(OtherProcess, PostedCloseEndsTheProgram) {
 namespace {
 
 TEST(OtherProcess, AWindowOfAnEndedProgramIsNoWindow) {
-    std::string exe = std::string(TEST_BINARY_DIR) + "/gui_example";
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    pid_t child = StartOwn("gui_example");
     Search s{DWORD(child), nullptr};
     for (int i = 0; i < 200 && !s.found; ++i) {
         EnumWindows(FindByPid, reinterpret_cast<LPARAM>(&s));
@@ -102,10 +91,7 @@ namespace {
 // The spy target (the test dialog in a program of its own), ended with the test.
 class Target {
 public:
-    Target() {
-        std::string exe = std::string(TEST_BINARY_DIR) + "/spy_target";
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        EXPECT_EQ(posix_spawn(&m_pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    Target() : m_pid(StartOwn("spy_target")) {
         Search s{DWORD(m_pid), nullptr};
         // Found once its controls are there: the dialog is complete then.
         WaitFor(
