@@ -25,9 +25,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Ui.h"
+#include "gdi/Gdi.h"
 #include "kernel/standin.h"
+#include "user/Messages.h"
 #include "user/UserInternal.h"
+#include "user/WindowTable.h"
 
 namespace standin::browser {
 

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "Ui.h"
+#include "gdi/Gdi.h"
 #include "kernel/standin.h"
 
 const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};

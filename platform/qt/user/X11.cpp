@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Ui.h"
+#include "user/Foreign.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
