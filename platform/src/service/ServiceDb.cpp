@@ -1,3 +1,4 @@
+// The service control manager's database: one folder per service with its configuration and state.
 #include "service/ServiceDb.h"
 
 #include <fcntl.h>
