@@ -55,6 +55,8 @@ private:
     void FollowCoverage(HWND h);
 };
 
+// The edit control's Qt editors: a line editor, and a text editor for a multi-line edit. Their
+// members are the edit's (Edit.cpp); they are here so that WindowFromPoint finds their windows.
 class StandinLineEdit : public QLineEdit {
 public:
     StandinLineEdit(HWND hwnd, QWidget* parent);
