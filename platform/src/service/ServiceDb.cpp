@@ -1,4 +1,5 @@
-// The service control manager's database: one folder per service with its configuration and state.
+// The service database's files (see ServiceDb.h): a service's registration, status and open handles, and the
+// journal.
 #include "service/ServiceDb.h"
 
 #include <fcntl.h>
