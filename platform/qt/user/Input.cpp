@@ -418,6 +418,8 @@ void RunMoveLoop(Window* w) {
 
 using namespace standin::ui;
 
+// ---- Focus and capture ----
+
 HWND SetFocus(HWND hWnd) {
     HWND old = nullptr;
     RunOnUi([&] {
