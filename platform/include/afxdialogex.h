@@ -1,3 +1,4 @@
+// The framework's extended dialog class, CDialogEx.
 #pragma once
 #include <afxwin.h>
 #include "mfc/dialogex.h"

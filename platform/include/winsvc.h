@@ -1,2 +1,3 @@
+// The service control manager's calls (all in windows.h here).
 #pragma once
 #include <windows.h>

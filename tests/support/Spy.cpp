@@ -8,22 +8,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "text/LineText.h"
+
 namespace support {
 
 namespace {
-
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        char c = s[++i];
-        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
 
 bool Int(const std::string& s, long long* v, int base = 10) {
     if (s.empty()) return false;
@@ -64,7 +53,7 @@ bool ParseLine(const std::string& line, SpyWindow* w) {
     w->depth = int(v);
     if (!Int(f["id"], &v)) return false;
     w->id = int(v);
-    w->className = Unescape(f["class"]);
+    if (!standin::UnescapeLineText(f["class"], &w->className)) return false;
     w->visible = f["visible"] == "1";
     w->enabled = f["enabled"] == "1";
     size_t mid = f["rect"].find(',', f["rect"].find(',') + 1);
@@ -82,7 +71,7 @@ bool ParseLine(const std::string& line, SpyWindow* w) {
         w->rangeLow = int(a);
         w->rangeHigh = int(b);
     }
-    w->text = Unescape(f["text"]);
+    if (!standin::UnescapeLineText(f["text"], &w->text)) return false;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "Host.h"
 #include "Ui.h"
 #include "kernel/standin.h"
+#include "ole/ComObject.h"
 
 const IID IID_IHTMLDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
 const IID IID_IWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
@@ -28,27 +29,11 @@ namespace standin::browser {
 
 namespace {
 
-// Reference counting and QueryInterface over the interfaces an object offers; the last Release
-// deletes it. Interface I is the most derived; it answers for I, IDispatch and IUnknown.
+// An object the page's side offers by dispatch: interface I is the most derived; it answers for
+// I, IDispatch and IUnknown, and has no type information.
 template <class I>
-class Object : public I {
+class Object : public standin::ComObject<I, IDispatch> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == I::Iid()) {
-            *ppv = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
         if (!pctinfo) return E_POINTER;
         *pctinfo = 0;
@@ -67,12 +52,6 @@ public:
                                      UINT*) override {
         return DISP_E_MEMBERNOTFOUND;
     }
-
-protected:
-    virtual ~Object() = default;
-
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
 // Runs fn on the user-interface thread with the live host; E_FAIL once the browser is gone.

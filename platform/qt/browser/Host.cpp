@@ -25,9 +25,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Ui.h"
+#include "gdi/Gdi.h"
 #include "kernel/standin.h"
+#include "user/Messages.h"
 #include "user/UserInternal.h"
+#include "user/WindowTable.h"
 
 namespace standin::browser {
 
@@ -541,10 +543,8 @@ HRESULT Host::RunScript(const QString& source, QVariant* result) {
 // takes for a type mismatch inside the engine. So a program that shows pages (and so has this
 // file in it) starts with that one check off; every other check stays on, and settings given
 // at the start (ASAN_OPTIONS) still override this default.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if STANDIN_ADDRESS_SANITIZER
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
     return "new_delete_type_mismatch=0";
 }
-#endif
 #endif

@@ -1,4 +1,6 @@
-// Device contexts and drawing objects over Qt images and paint events.
+// Drawing objects and device contexts over Qt images and paint events: their tables, the
+// stock objects and system colours, and the context's state calls. The drawing calls
+// themselves are in Drawing.cpp.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -10,7 +12,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "Ui.h"
+#include "gdi/GdiObjects.h"
 #include "kernel/standin.h"
 
 namespace standin::gdi {
@@ -22,47 +24,6 @@ QString FaceFor(const std::wstring& face) {
     (void)face;
     return QStringLiteral("WenQuanYi Zen Hei");
 }
-
-enum class ObjKind { Bitmap, Brush, Pen, Font };
-
-struct Obj {
-    ObjKind kind;
-    bool stock = false;
-    // Bitmap: the pixels; a bitmap is selected into at most one context.
-    QImage image;
-    int bitsPixel = 32;
-    HDC selectedIn = nullptr;
-    std::mutex pixels;
-    // Kept open on the image from the first drawing call to the bitmap's end: beginning a painter
-    // costs more than drawing a small frame does. Declared after the image, so it ends first.
-    std::unique_ptr<QPainter> painter;
-    // Brush and pen.
-    bool null = false;
-    COLORREF colour = 0;
-    int penWidth = 1;
-    // Font.
-    LOGFONTW lf{};
-};
-
-struct DcState {
-    HGDIOBJ bitmap = nullptr, brush = nullptr, pen = nullptr, font = nullptr;
-    COLORREF text = 0, bk = RGB(255, 255, 255);
-    int bkMode = OPAQUE;
-    POINT origin{0, 0};
-    QRect clip;  // empty: none beyond the surface
-    POINT pos{0, 0};
-};
-
-struct Dc {
-    enum Kind { Memory, Paint, Scratch } kind = Memory;
-    HWND hwnd = nullptr;
-    QPainter* painter = nullptr;  // Paint
-    QRect paintClip;
-    HGDIOBJ scratchBitmap = nullptr;  // Scratch
-    DcState s;
-    std::vector<DcState> saved;
-    std::recursive_mutex lock;
-};
 
 // The tables are never destroyed: a program may end with exit() from any thread
 // while windows still exist, and static destructors must not race the user-interface thread.
@@ -80,6 +41,7 @@ std::unordered_map<HWND, QRegion>& g_covered = *new std::unordered_map<HWND, QRe
 // System-colour brushes are the values index + 1 (below 0x100); stock objects follow.
 constexpr uintptr_t kStockBase = 0x200;
 constexpr int kSysColours = 31;
+}  // namespace
 
 COLORREF SysColourTable(int i) {
     static const COLORREF t[kSysColours] = {
@@ -99,6 +61,7 @@ std::shared_ptr<Obj> GetObj(HGDIOBJ h) {
     return it == g_objs.end() ? nullptr : it->second;
 }
 
+namespace {
 HGDIOBJ AddObj(std::shared_ptr<Obj> o, uintptr_t fixed = 0) {
     std::lock_guard<std::mutex> g(g_lock);
     uintptr_t v = fixed ? fixed : (g_nextObj += 4);
@@ -162,12 +125,15 @@ HGDIOBJ StockBitmap() {
     return reinterpret_cast<HGDIOBJ>(kStockBase + 0x40);
 }
 
+}  // namespace
+
 std::shared_ptr<Dc> GetDcObj(HDC h) {
     std::lock_guard<std::mutex> g(g_lock);
     auto it = g_dcs.find(reinterpret_cast<uintptr_t>(h));
     return it == g_dcs.end() ? nullptr : it->second;
 }
 
+namespace {
 HDC AddDc(std::shared_ptr<Dc> d) {
     MakeStock();
     d->s.brush = reinterpret_cast<HGDIOBJ>(kStockBase + WHITE_BRUSH);
@@ -179,43 +145,8 @@ HDC AddDc(std::shared_ptr<Dc> d) {
     return reinterpret_cast<HDC>(v);
 }
 
-// Runs fn with a painter on the context's surface, origin and clip applied.
-template <class F>
-bool WithPainter(HDC hdc, F fn) {
-    auto d = GetDcObj(hdc);
-    if (!d) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> g(d->lock);
-    if (d->kind == Dc::Paint) {
-        if (!d->painter || !d->painter->isActive()) return false;
-        QPainter& p = *d->painter;
-        p.save();
-        p.setClipRect(d->paintClip);
-        if (!d->s.clip.isEmpty()) p.setClipRect(d->s.clip, Qt::IntersectClip);
-        p.translate(d->s.origin.x, d->s.origin.y);
-        fn(p, *d);
-        p.restore();
-        return true;
-    }
-    auto bmp = GetObj(d->kind == Dc::Scratch ? d->scratchBitmap : d->s.bitmap);
-    if (!bmp) return false;
-    std::lock_guard<std::mutex> pg(bmp->pixels);
-    if (!bmp->painter) bmp->painter = std::make_unique<QPainter>(&bmp->image);
-    QPainter& p = *bmp->painter;
-    if (!p.isActive()) return false;
-    // Every call starts from the painter's first state, as with a new painter.
-    p.save();
-    if (!d->s.clip.isEmpty()) p.setClipRect(d->s.clip);
-    p.translate(d->s.origin.x, d->s.origin.y);
-    fn(p, *d);
-    p.restore();
-    return true;
-}
+}  // namespace
 
-// Notes that an opaque drawing call on a paint context covered the rectangle (logical units):
-// inside the program's own clip, whatever part of it the paint pass shows.
 void NoteCovered(HDC hdc, QRect r) {
     auto d = GetDcObj(hdc);
     if (!d || d->kind != Dc::Paint) return;
@@ -226,10 +157,6 @@ void NoteCovered(HDC hdc, QRect r) {
     if (r.isEmpty()) return;
     std::lock_guard<std::mutex> cg(g_lock);
     g_covered[d->hwnd] += r;
-}
-
-QRect QR(const RECT& r) {
-    return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
 }
 
 bool SolidOf(HGDIOBJ brush, QColor* out) {
@@ -244,8 +171,6 @@ bool SolidOf(HGDIOBJ brush, QColor* out) {
     *out = Colour(o->colour);
     return true;
 }
-
-}  // namespace
 
 QColor Colour(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -326,12 +251,6 @@ HBITMAP NewBitmap(const QImage& img) {
     b->kind = ObjKind::Bitmap;
     b->image = img.convertToFormat(QImage::Format_RGB32);
     return AddObj(b);
-}
-
-void DrawIconAt(HDC hdc, int x, int y, HICON icon, int size) {
-    QImage img = standin::ui::IconImage(icon, size);
-    if (img.isNull()) return;
-    WithPainter(hdc, [&](QPainter& p, Dc&) { p.drawImage(QPoint(x, y), img); });
 }
 
 bool PaintOn(HDC hdc, const std::function<void(QPainter&)>& fn) {
@@ -716,318 +635,4 @@ DWORD GetObjectType(HGDIOBJ h) {
     }
     if (auto d = GetDcObj(reinterpret_cast<HDC>(h))) return d->kind == Dc::Memory ? OBJ_MEMDC : OBJ_DC;
     return 0;
-}
-
-namespace {
-// The source pixels of a block transfer; false for a context whose pixels cannot be read.
-bool SourcePixels(HDC src, const QRect& r, QImage* out) {
-    auto d = GetDcObj(src);
-    if (!d) return false;
-    std::lock_guard<std::recursive_mutex> g(d->lock);
-    if (d->kind == Dc::Paint) {
-        standin::Gap("gdi", "reading pixels back from a window");
-        return false;
-    }
-    auto b = GetObj(d->kind == Dc::Scratch ? d->scratchBitmap : d->s.bitmap);
-    if (!b) return false;
-    std::lock_guard<std::mutex> pg(b->pixels);
-    *out = b->image.copy(r.translated(int(d->s.origin.x), int(d->s.origin.y)));
-    return true;
-}
-// The part of a rectangle (in logical units) that drawing on the context can change: inside its
-// clip, its paint area or its bitmap. Logical units again; empty when nothing shows.
-QRect VisiblePart(HDC hdc, const QRect& r) {
-    auto d = GetDcObj(hdc);
-    if (!d) return QRect();
-    std::lock_guard<std::recursive_mutex> g(d->lock);
-    QRect bounds;
-    if (d->kind == Dc::Paint) {
-        bounds = d->paintClip;
-    } else {
-        auto b = GetObj(d->kind == Dc::Scratch ? d->scratchBitmap : d->s.bitmap);
-        if (!b) return r;  // drawing fails later with the context's own error
-        std::lock_guard<std::mutex> pg(b->pixels);
-        bounds = b->image.rect();
-    }
-    if (!d->s.clip.isEmpty()) bounds &= d->s.clip;
-    QPoint origin(int(d->s.origin.x), int(d->s.origin.y));
-    return r.intersected(bounds.translated(-origin));
-}
-}  // namespace
-
-BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
-    if (rop == BLACKNESS || rop == WHITENESS) {
-        if (!WithPainter(dst, [&](QPainter& p, Dc&) {
-                p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
-            }))
-            return FALSE;
-        NoteCovered(dst, QRect(x, y, w, h));
-        return TRUE;
-    }
-    if (rop != SRCCOPY) {
-        standin::Gap("gdi", "raster operations other than SRCCOPY");
-        return FALSE;
-    }
-    const QRect whole(x, y, w, h);
-    if (w == sw && h == sh && w > 0 && h > 0) {
-        // Unscaled: only the part that can show through the destination's clip is read, so a
-        // paint of a small area does not copy the whole source bitmap.
-        QRect visible = VisiblePart(dst, QRect(x, y, w, h));
-        if (visible.isEmpty()) {
-            if (!GetDcObj(dst) || !GetDcObj(src)) return FALSE;
-            NoteCovered(dst, whole);
-            return TRUE;
-        }
-        sx += visible.left() - x;
-        sy += visible.top() - y;
-        x = visible.left();
-        y = visible.top();
-        sw = w = visible.width();
-        sh = h = visible.height();
-    }
-    QImage part;
-    if (!SourcePixels(src, QRect(sx, sy, sw, sh), &part)) return FALSE;
-    if (!WithPainter(dst, [&](QPainter& p, Dc&) {
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(QRect(x, y, w, h), part);
-        }))
-        return FALSE;
-    NoteCovered(dst, whole);
-    return TRUE;
-}
-
-BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
-    if (w <= 0 || h <= 0) return TRUE;
-    return StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
-}
-
-BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
-    if (rop == BLACKNESS || rop == WHITENESS) {
-        if (!WithPainter(hdc, [&](QPainter& p, Dc&) {
-                p.fillRect(QRect(x, y, w, h), rop == BLACKNESS ? Qt::black : Qt::white);
-            }))
-            return FALSE;
-        NoteCovered(hdc, QRect(x, y, w, h));
-        return TRUE;
-    }
-    if (rop != PATCOPY) {
-        standin::Gap("gdi", "PatBlt operations other than PATCOPY");
-        return FALSE;
-    }
-    bool solid = false;
-    if (!WithPainter(hdc, [&](QPainter& p, Dc& d) {
-            QColor c;
-            solid = SolidOf(d.s.brush, &c);
-            if (solid) p.fillRect(QRect(x, y, w, h), c);
-        }))
-        return FALSE;
-    if (solid) NoteCovered(hdc, QRect(x, y, w, h));
-    return TRUE;
-}
-
-int FillRect(HDC hdc, const RECT* rc, HBRUSH br) {
-    if (!rc) return 0;
-    QColor c;
-    if (!SolidOf(br, &c)) return 1;  // a hollow brush paints nothing
-    if (!WithPainter(hdc, [&](QPainter& p, Dc&) { p.fillRect(QR(*rc), c); })) return 0;
-    NoteCovered(hdc, QR(*rc));
-    return 1;
-}
-
-int FrameRect(HDC hdc, const RECT* rc, HBRUSH br) {
-    if (!rc) return 0;
-    QColor c;
-    if (!SolidOf(br, &c)) return 1;
-    return WithPainter(hdc,
-                       [&](QPainter& p, Dc&) {
-                           QRect r = QR(*rc);
-                           p.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
-                           p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
-                           p.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
-                           p.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
-                       })
-               ? 1
-               : 0;
-}
-
-namespace {
-void ApplyPenBrush(QPainter& p, Dc& d) {
-    QColor c;
-    if (SolidOf(d.s.brush, &c))
-        p.setBrush(c);
-    else
-        p.setBrush(Qt::NoBrush);
-    auto pen = GetObj(d.s.pen);
-    if (pen && !pen->null)
-        p.setPen(QPen(Colour(pen->colour), pen->penWidth));
-    else
-        p.setPen(Qt::NoPen);
-}
-}  // namespace
-
-BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
-    return WithPainter(hdc, [&](QPainter& p, Dc& d) {
-        ApplyPenBrush(p, d);
-        p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
-    });
-}
-
-BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
-    return WithPainter(hdc, [&](QPainter& p, Dc& d) {
-        ApplyPenBrush(p, d);
-        p.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
-    });
-}
-
-BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
-    auto d = GetDcObj(hdc);
-    if (!d) return FALSE;
-    if (old) *old = d->s.pos;
-    d->s.pos = POINT{x, y};
-    return TRUE;
-}
-
-BOOL LineTo(HDC hdc, int x, int y) {
-    bool ok = WithPainter(hdc, [&](QPainter& p, Dc& d) {
-        ApplyPenBrush(p, d);
-        p.drawLine(QPoint(int(d.s.pos.x), int(d.s.pos.y)), QPoint(x, y));
-    });
-    if (auto d = GetDcObj(hdc)) d->s.pos = POINT{x, y};
-    return ok;
-}
-
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
-    bool ok = WithPainter(hdc, [&](QPainter& p, Dc&) { p.fillRect(QRect(x, y, 1, 1), Colour(c)); });
-    return ok ? c : COLORREF(-1);
-}
-
-COLORREF GetPixel(HDC hdc, int x, int y) {
-    QImage px;
-    if (!SourcePixels(hdc, QRect(x, y, 1, 1), &px) || px.isNull()) return CLR_INVALID;
-    QRgb c = px.pixel(0, 0);
-    return RGB(qRed(c), qGreen(c), qBlue(c));
-}
-
-namespace {
-QString TextOf(LPCWSTR s, int n) {
-    if (!s) return QString();
-    if (n < 0) return QString::fromWCharArray(s);
-    return QString::fromWCharArray(s, n);
-}
-}  // namespace
-
-BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR s, int n) {
-    QString t = TextOf(s, n);
-    return WithPainter(hdc, [&](QPainter& p, Dc& d) {
-        QFont f = FontOf(reinterpret_cast<HFONT>(d.s.font));
-        p.setFont(f);
-        QFontMetrics fm(f);
-        QRect r(x, y, fm.horizontalAdvance(t), fm.height());
-        if (d.s.bkMode == OPAQUE) p.fillRect(r, Colour(d.s.bk));
-        p.setPen(Colour(d.s.text));
-        p.drawText(QPoint(x, y + fm.ascent()), t);
-    });
-}
-
-int DrawTextW(HDC hdc, LPCWSTR s, int n, LPRECT rc, UINT fmt) {
-    if (!rc) return 0;
-    QString t = TextOf(s, n);
-    if (!(fmt & DT_NOPREFIX)) {
-        // "&x" marks a mnemonic and is not drawn; "&&" is one ampersand.
-        QString out;
-        for (int i = 0; i < t.size(); ++i) {
-            if (t[i] == '&' && i + 1 < t.size()) {
-                ++i;
-            }
-            out += t[i];
-        }
-        t = out;
-    }
-    int height = 0;
-    bool ok = WithPainter(hdc, [&](QPainter& p, Dc& d) {
-        QFont f = FontOf(reinterpret_cast<HFONT>(d.s.font));
-        p.setFont(f);
-        int flags = 0;
-        flags |= (fmt & DT_CENTER) ? Qt::AlignHCenter : (fmt & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-        if (fmt & DT_SINGLELINE)
-            flags |= (fmt & DT_VCENTER)  ? Qt::AlignVCenter
-                     : (fmt & DT_BOTTOM) ? Qt::AlignBottom
-                                         : Qt::AlignTop;
-        else
-            flags |= Qt::AlignTop;
-        if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE)) flags |= Qt::TextWordWrap;
-        if (fmt & DT_EXPANDTABS) flags |= Qt::TextExpandTabs;
-        QRect r = QR(*rc);
-        QRect bound = p.boundingRect(r, flags, t);
-        height = bound.height();
-        if (fmt & DT_CALCRECT) {
-            rc->right = rc->left + bound.width();
-            rc->bottom = rc->top + bound.height();
-            return;
-        }
-        if (d.s.bkMode == OPAQUE) p.fillRect(bound.intersected(r), Colour(d.s.bk));
-        p.setPen(Colour(d.s.text));
-        if (!(fmt & DT_NOCLIP)) p.setClipRect(r, Qt::IntersectClip);
-        p.drawText(r, flags, t);
-    });
-    return ok ? std::max(1, height) : 0;
-}
-
-BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR s, int n, LPSIZE sz) {
-    auto d = GetDcObj(hdc);
-    if (!d || !sz) return FALSE;
-    QFontMetrics fm(FontOf(reinterpret_cast<HFONT>(d->s.font)));
-    QString t = TextOf(s, n);
-    sz->cx = fm.horizontalAdvance(t);
-    sz->cy = fm.height();
-    return TRUE;
-}
-
-BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
-    auto d = GetDcObj(hdc);
-    if (!d || !tm) return FALSE;
-    QFontMetrics fm(FontOf(reinterpret_cast<HFONT>(d->s.font)));
-    *tm = TEXTMETRICW{};
-    tm->tmHeight = fm.height();
-    tm->tmAscent = fm.ascent();
-    tm->tmDescent = fm.descent();
-    tm->tmExternalLeading = fm.leading();
-    tm->tmAveCharWidth = fm.averageCharWidth();
-    tm->tmMaxCharWidth = fm.maxWidth();
-    tm->tmWeight = FW_NORMAL;
-    return TRUE;
-}
-
-BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
-    if (!rc) return FALSE;
-    return WithPainter(hdc, [&](QPainter& p, Dc&) {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        QRect r = QR(*rc);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-    });
-}
-
-BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT) {
-    if (!rc) return FALSE;
-    bool sunken = edge & (BDR_SUNKENOUTER | BDR_SUNKENINNER);
-    return WithPainter(hdc, [&](QPainter& p, Dc&) {
-        QRect r = QR(*rc);
-        QColor a = Colour(SysColourTable(sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
-        QColor b = Colour(SysColourTable(sunken ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW));
-        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), a);
-        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), a);
-        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), b);
-        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), b);
-    });
-}
-
-BOOL GdiFlush(void) {
-    return TRUE;
-}
-
-BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
-    if (!icon) return FALSE;
-    standin::gdi::DrawIconAt(hdc, x, y, icon, 32);
-    return TRUE;
 }

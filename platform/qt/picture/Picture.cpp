@@ -11,8 +11,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "Ui.h"
+#include "gdi/Gdi.h"
 #include "kernel/standin.h"
+#include "ole/ComObject.h"
 
 const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 const IID& IPicture::Iid() {
@@ -52,7 +53,7 @@ bool FirstGifImage(const QByteArray& d, QRect* out) {
     return false;
 }
 
-class Picture final : public IPicture {
+class Picture final : public standin::ComObject<IPicture> {
 public:
     Picture(QImage image, SHORT type) : m_image(std::move(image)), m_type(type) {
         // The screen's resolution, asked of a memory context so that a worker thread that
@@ -66,23 +67,6 @@ public:
     }
     ~Picture() {
         if (m_bitmap) DeleteObject(m_bitmap);
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IPicture) {
-            *ppv = static_cast<IPicture*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
     }
 
     HRESULT STDMETHODCALLTYPE get_Handle(OLE_HANDLE* pHandle) override {
@@ -174,7 +158,6 @@ private:
         return E_NOTIMPL;
     }
 
-    std::atomic<ULONG> m_refs{1};
     QImage m_image;  // never changed after construction, so any thread may read it
     SHORT m_type;
     LONG m_hmWidth = 0, m_hmHeight = 0;

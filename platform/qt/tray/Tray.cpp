@@ -8,8 +8,9 @@
 
 #include <shellapi.h>
 
-#include "Ui.h"
 #include "kernel/standin.h"
+#include "user/ResourceImages.h"
+#include "user/WindowTable.h"
 
 using namespace standin::ui;
 using standin::Gap;
@@ -23,6 +24,68 @@ std::map<std::pair<HWND, UINT>, TrayEntry>& g_tray = *new std::map<std::pair<HWN
 
 void Notify(HWND hwnd, UINT msg, UINT id, UINT mouse) {
     if (msg) PostMessageW(hwnd, msg, WPARAM(id), LPARAM(mouse));
+}
+
+// A new icon of the window's whose clicks and balloon clicks become its callback messages.
+QSystemTrayIcon* NewIcon(HWND hwnd, UINT id) {
+    auto* icon = new QSystemTrayIcon;
+    QObject::connect(icon, &QSystemTrayIcon::activated, [hwnd, id](QSystemTrayIcon::ActivationReason r) {
+        auto found = g_tray.find(std::make_pair(hwnd, id));
+        if (found == g_tray.end() || !(found->second.data.uFlags & NIF_MESSAGE)) return;
+        UINT cb = found->second.data.uCallbackMessage;
+        // Qt reports a click once; the shell reports the press and the release.
+        switch (r) {
+            case QSystemTrayIcon::Trigger:
+                Notify(hwnd, cb, id, WM_LBUTTONDOWN);
+                Notify(hwnd, cb, id, WM_LBUTTONUP);
+                break;
+            case QSystemTrayIcon::DoubleClick:
+                Notify(hwnd, cb, id, WM_LBUTTONDBLCLK);
+                break;
+            case QSystemTrayIcon::Context:
+                Notify(hwnd, cb, id, WM_RBUTTONDOWN);
+                Notify(hwnd, cb, id, WM_RBUTTONUP);
+                break;
+            default:
+                break;
+        }
+    });
+    QObject::connect(icon, &QSystemTrayIcon::messageClicked, [hwnd, id] {
+        auto found = g_tray.find(std::make_pair(hwnd, id));
+        if (found != g_tray.end())
+            Notify(hwnd, found->second.data.uCallbackMessage, id, NIN_BALLOONUSERCLICK);
+    });
+    return icon;
+}
+
+// The balloon the data asks for, kept with the entry, and its shown notification.
+void ShowBalloon(TrayEntry& e, const NOTIFYICONDATAW* d) {
+    wchar_t text[256], title[64];
+    wcsncpy(text, d->szInfo, 255);
+    text[255] = 0;
+    wcsncpy(title, d->szInfoTitle, 63);
+    title[63] = 0;
+    wcscpy(e.data.szInfo, text);
+    wcscpy(e.data.szInfoTitle, title);
+    e.data.dwInfoFlags = d->dwInfoFlags;
+    e.data.uTimeout = d->uTimeout;
+    QSystemTrayIcon::MessageIcon mi = QSystemTrayIcon::NoIcon;
+    switch (d->dwInfoFlags & 0x0F) {
+        case NIIF_INFO:
+            mi = QSystemTrayIcon::Information;
+            break;
+        case NIIF_WARNING:
+            mi = QSystemTrayIcon::Warning;
+            break;
+        case NIIF_ERROR:
+            mi = QSystemTrayIcon::Critical;
+            break;
+        default:
+            break;
+    }
+    e.icon->showMessage(QString::fromWCharArray(title), QString::fromWCharArray(text), mi,
+                        int(std::max<UINT>(d->uTimeout, 1000)));
+    Notify(d->hWnd, e.data.uCallbackMessage, d->uID, NIN_BALLOONSHOW);
 }
 }  // namespace
 
@@ -48,37 +111,7 @@ BOOL Shell_NotifyIconW(DWORD op, PNOTIFYICONDATAW d) {
                 TrayEntry& e = g_tray[key];
                 e.data = *d;
                 e.data.cbSize = sizeof(NOTIFYICONDATAW);
-                e.icon = new QSystemTrayIcon;
-                HWND hwnd = d->hWnd;
-                UINT id = d->uID;
-                QObject::connect(e.icon, &QSystemTrayIcon::activated,
-                                 [hwnd, id](QSystemTrayIcon::ActivationReason r) {
-                                     auto found = g_tray.find(std::make_pair(hwnd, id));
-                                     if (found == g_tray.end() || !(found->second.data.uFlags & NIF_MESSAGE))
-                                         return;
-                                     UINT cb = found->second.data.uCallbackMessage;
-                                     // Qt reports a click once; the shell reports the press and the release.
-                                     switch (r) {
-                                         case QSystemTrayIcon::Trigger:
-                                             Notify(hwnd, cb, id, WM_LBUTTONDOWN);
-                                             Notify(hwnd, cb, id, WM_LBUTTONUP);
-                                             break;
-                                         case QSystemTrayIcon::DoubleClick:
-                                             Notify(hwnd, cb, id, WM_LBUTTONDBLCLK);
-                                             break;
-                                         case QSystemTrayIcon::Context:
-                                             Notify(hwnd, cb, id, WM_RBUTTONDOWN);
-                                             Notify(hwnd, cb, id, WM_RBUTTONUP);
-                                             break;
-                                         default:
-                                             break;
-                                     }
-                                 });
-                QObject::connect(e.icon, &QSystemTrayIcon::messageClicked, [hwnd, id] {
-                    auto found = g_tray.find(std::make_pair(hwnd, id));
-                    if (found != g_tray.end())
-                        Notify(hwnd, found->second.data.uCallbackMessage, id, NIN_BALLOONUSERCLICK);
-                });
+                e.icon = NewIcon(d->hWnd, d->uID);
                 break;
             }
             case NIM_MODIFY:
@@ -110,32 +143,7 @@ BOOL Shell_NotifyIconW(DWORD op, PNOTIFYICONDATAW d) {
         e.icon->setToolTip(QString::fromWCharArray(e.data.szTip));
         if (op == NIM_ADD) e.icon->show();
         if ((d->uFlags & NIF_INFO) && d->szInfo[0]) {
-            wchar_t text[256], title[64];
-            wcsncpy(text, d->szInfo, 255);
-            text[255] = 0;
-            wcsncpy(title, d->szInfoTitle, 63);
-            title[63] = 0;
-            wcscpy(e.data.szInfo, text);
-            wcscpy(e.data.szInfoTitle, title);
-            e.data.dwInfoFlags = d->dwInfoFlags;
-            e.data.uTimeout = d->uTimeout;
-            QSystemTrayIcon::MessageIcon mi = QSystemTrayIcon::NoIcon;
-            switch (d->dwInfoFlags & 0x0F) {
-                case NIIF_INFO:
-                    mi = QSystemTrayIcon::Information;
-                    break;
-                case NIIF_WARNING:
-                    mi = QSystemTrayIcon::Warning;
-                    break;
-                case NIIF_ERROR:
-                    mi = QSystemTrayIcon::Critical;
-                    break;
-                default:
-                    break;
-            }
-            e.icon->showMessage(QString::fromWCharArray(title), QString::fromWCharArray(text), mi,
-                                int(std::max<UINT>(d->uTimeout, 1000)));
-            Notify(d->hWnd, e.data.uCallbackMessage, d->uID, NIN_BALLOONSHOW);
+            ShowBalloon(e, d);
         }
         ok = TRUE;
     });

@@ -1,9 +1,11 @@
-// The Qt application, the user-interface thread and message queues.
+// The Qt application and its user-interface thread: calls and work run there, the modal loops
+// and the quit message that ends them.
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFont>
 #include <QThread>
+#include <QTimer>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,6 @@
 #include "user/UserInternal.h"
 
 namespace standin::ui {
-
-bool TimerMessageLive(HWND hwnd, UINT_PTR id);
 
 namespace {
 // The tables are never destroyed: a program may end with exit() from any thread
@@ -34,9 +35,6 @@ QObject* g_dispatcher = nullptr;
 std::vector<QEventLoop*>& g_loops = *new std::vector<QEventLoop*>;
 bool g_quit = false;
 int g_quitCode = 0;
-// Messages that arrived while posted messages were held, in arrival order.
-int g_holdDepth = 0;
-std::vector<MSG>& g_held = *new std::vector<MSG>;
 
 // Work that runs on the user-interface thread whenever it gets to it; nobody waits for it.
 struct WorkEvent : QEvent {
@@ -46,16 +44,6 @@ struct WorkEvent : QEvent {
     }
     explicit WorkEvent(std::function<void()> f) : QEvent(type()), fn(std::move(f)) {}
     std::function<void()> fn;
-};
-
-struct PostedEvent : QEvent {
-    static QEvent::Type type() {
-        static int t = QEvent::registerEventType();
-        return QEvent::Type(t);
-    }
-    PostedEvent(const MSG& m, bool pointKnown) : QEvent(type()), msg(m), pointKnown(pointKnown) {}
-    MSG msg;
-    bool pointKnown;
 };
 
 // A call another thread waits for: run on the user-interface thread, then the caller is woken
@@ -75,6 +63,11 @@ struct CallEvent : QEvent {
     CallState& state;
 };
 
+QEvent::Type UiEventType() {
+    static int t = QEvent::registerEventType();
+    return QEvent::Type(t);
+}
+
 class Dispatcher : public QObject {
 public:
     bool event(QEvent* e) override {
@@ -92,16 +85,8 @@ public:
             static_cast<WorkEvent*>(e)->fn();
             return true;
         }
-        if (e->type() == PostedEvent::type()) {
-            MSG m = static_cast<PostedEvent*>(e)->msg;
-            if (!static_cast<PostedEvent*>(e)->pointKnown) GetCursorPos(&m.pt);
-            if (g_holdDepth > 0) {
-                g_held.push_back(m);
-                return true;
-            }
-            if (m.hwnd && !Find(m.hwnd)) return true;  // the window is gone
-            if (m.message == WM_TIMER && !TimerMessageLive(m.hwnd, m.wParam)) return true;
-            DeliverInput(m);
+        if (e->type() == UiEventType()) {
+            static_cast<UiEvent*>(e)->Run();
             return true;
         }
         return QObject::event(e);
@@ -198,42 +183,16 @@ void PostToUi(std::function<void()> fn) {
     QCoreApplication::postEvent(g_dispatcher, e);
 }
 
-void PostToQueue(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+UiEvent::UiEvent() : QEvent(UiEventType()) {}
+
+void PostUiEvent(UiEvent* e) {
     EnsureApp();
-    MSG m{};
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wp;
-    m.lParam = lp;
-    m.time = GetTickCount();
-    // Posting never waits for the user-interface thread, which alone may ask Qt for the
-    // cursor: from another thread the point is taken when the message is delivered.
-    bool here = OnUiThread();
-    if (here) GetCursorPos(&m.pt);
-    PostedEvent* e = new PostedEvent(m, here);
     HandOver(e);
     QCoreApplication::postEvent(g_dispatcher, e);
 }
 
 void AddStartHook(void (*hook)()) {
     StartHooks().push_back(hook);
-}
-
-void HoldPostedMessages(bool hold) {
-    if (hold) {
-        ++g_holdDepth;
-        return;
-    }
-    if (g_holdDepth == 0 || --g_holdDepth > 0) return;
-    // Back in the queue in their order, behind nothing that came later: everything posted
-    // meanwhile was held too.
-    std::vector<MSG> held;
-    held.swap(g_held);
-    for (const MSG& m : held) {
-        PostedEvent* e = new PostedEvent(m, true);
-        HandOver(e);
-        QCoreApplication::postEvent(g_dispatcher, e);
-    }
 }
 
 bool QuitPending() {
@@ -268,17 +227,12 @@ void InitUserInterface() {
 }
 
 namespace {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STANDIN_LEAK_CHECKED 1
-#endif
-#endif
 // The leak check of an address sanitizer build runs at the very end of the process. The GL
 // driver the display loaded (a DRI driver) would be let go with the application object, its
 // data with it: what it still holds would then pass for leaked, with no library's name on it.
 // So in such a build the drivers stay loaded until the process ends.
 void KeepDisplayDriversForTheLeakCheck() {
-#ifdef STANDIN_LEAK_CHECKED
+#if STANDIN_ADDRESS_SANITIZER
     std::vector<std::string> drivers;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* found) -> int {
@@ -291,6 +245,35 @@ void KeepDisplayDriversForTheLeakCheck() {
 #endif
 }
 }  // namespace
+
+using namespace standin::ui;
+
+namespace {
+std::vector<QEventLoop*>& g_waitLoops = *new std::vector<QEventLoop*>;
+}
+
+void WakeLoops() {
+    for (QEventLoop* l : g_waitLoops) l->quit();
+}
+
+bool RunLoopUntil(DoneFn done, void* context, void (*onIdle)(void*), void* idleContext) {
+    EnsureApp();
+    QEventLoop loop;
+    RegisterLoop(&loop);
+    g_waitLoops.push_back(&loop);
+    if (onIdle) QTimer::singleShot(0, [onIdle, idleContext] { onIdle(idleContext); });
+    bool ok = true;
+    while (!done(context)) {
+        if (QuitPending()) {
+            ok = false;
+            break;
+        }
+        loop.exec();
+    }
+    g_waitLoops.erase(std::find(g_waitLoops.begin(), g_waitLoops.end(), &loop));
+    UnregisterLoop(&loop);
+    return ok;
+}
 
 void EndUserInterface() {
     using standin::ui::g_app;
@@ -313,19 +296,6 @@ void PostQuitMessage(int nExitCode) {
         g_quitCode = nExitCode;
         for (QEventLoop* l : g_loops) l->quit();
     });
-}
-
-BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (idThread != UiThreadId()) {
-        standin::Gap("user", "thread messages reach only the user-interface thread");
-        return FALSE;
-    }
-    if (Msg == WM_QUIT) {
-        PostQuitMessage(int(wParam));
-        return TRUE;
-    }
-    PostToQueue(nullptr, Msg, wParam, lParam);
-    return TRUE;
 }
 
 // The stand-in's queue is Qt's: messages are dispatched as they arrive, so GetMessage
@@ -358,19 +328,4 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND, UINT, UINT, UINT) {
 
 BOOL TranslateMessage(const MSG*) {
     return FALSE;
-}
-
-LRESULT DispatchMessageW(const MSG* lpMsg) {
-    if (!lpMsg) return 0;
-    return SendMessageW(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
-}
-
-DWORD GetMessagePos(void) {
-    POINT p;
-    GetCursorPos(&p);
-    return DWORD(MAKELONG(p.x, p.y));
-}
-
-LONG GetMessageTime(void) {
-    return LONG(GetTickCount());
 }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <map>
 
-#include "Ui.h"
-#include "WindowRecord.h"
 #include "kernel/standin.h"
+#include "user/Foreign.h"
+#include "user/WindowRecord.h"
 
 namespace standin::ui {
 

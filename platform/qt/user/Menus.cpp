@@ -6,9 +6,10 @@
 #include <map>
 #include <vector>
 
-#include "Ui.h"
 #include "kernel/standin.h"
+#include "user/Messages.h"
 #include "user/UserInternal.h"
+#include "user/WindowTable.h"
 
 using namespace standin::ui;
 using standin::Gap;
@@ -81,9 +82,8 @@ void Build(QMenu* qm, HMENU h, UINT* chosen) {
         QObject::connect(a, &QAction::triggered, [chosen, id] { *chosen = id; });
     }
 }
-}  // namespace
 
-namespace standin::ui {
+// Shows the menu modally at the screen point; returns the chosen id or 0.
 UINT ExecMenu(HMENU menu, int x, int y, HWND) {
     QMenu qm;
     UINT chosen = 0;
@@ -91,7 +91,7 @@ UINT ExecMenu(HMENU menu, int x, int y, HWND) {
     qm.exec(QPoint(x, y));
     return chosen;
 }
-}  // namespace standin::ui
+}  // namespace
 
 HMENU CreateMenu(void) {
     HMENU h = nullptr;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Ui.h"
+#include "user/WindowTable.h"
 #include "kernel/standin.h"
 
 using namespace standin::ui;

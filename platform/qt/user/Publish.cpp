@@ -13,8 +13,8 @@
 #include <set>
 #include <thread>
 
-#include "Ui.h"
-#include "WindowRecord.h"
+#include "user/Foreign.h"
+#include "user/WindowRecord.h"
 
 namespace standin::ui {
 
@@ -91,13 +91,7 @@ void Writer() {
 
 }  // namespace
 
-uint32_t WindowKey(HWND hwnd) {
-    // Handles are 16 apart from 0x100000, so the number fits the 22 bits a foreign handle
-    // keeps for it until four million windows have been made.
-    return uint32_t((reinterpret_cast<uintptr_t>(hwnd) >> 4) & kWindowKeyMask);
-}
-
-void Publish(Window* w) {
+void PublishWindow(Window* w) {
     if (!w || w->destroying || !Publishing()) return;
     Window* root = w;
     while ((root->style & WS_CHILD) && Find(root->parent)) root = Find(root->parent);
@@ -108,17 +102,12 @@ void Publish(Window* w) {
     e.rec.id = (w->style & WS_CHILD) ? w->id : 0;
     e.rec.style = w->style;
     e.rec.rect = w->rect;
-    if (w->kind == Kind::Progress) {
-        e.rec.progress = true;
-        e.rec.pbLow = w->pbLow;
-        e.rec.pbHigh = w->pbHigh;
-        e.rec.pbPos = w->pbPos;
-    }
+    if (w->control && w->control->Progress(&e.rec.pbLow, &e.rec.pbHigh, &e.rec.pbPos)) e.rec.progress = true;
     // A password never leaves its process, as the platform's edit refuses it to others.
-    if (w->kind == Kind::Edit)
-        e.rec.text = (w->style & ES_PASSWORD) ? std::wstring() : EditText(w);
+    if (w->kind == Kind::Edit && (w->style & ES_PASSWORD))
+        e.rec.text = std::wstring();
     else
-        e.rec.text = w->text;
+        e.rec.text = w->control ? w->control->Text(*w) : w->text;
     e.rootKey = WindowKey(root->hwnd);
     unsigned long xid = root->widget ? (unsigned long)root->widget->internalWinId() : 0;
     std::lock_guard<std::mutex> g(g_lock);
@@ -134,7 +123,7 @@ void Publish(Window* w) {
     g_wake.notify_one();
 }
 
-void Unpublish(HWND hwnd) {
+void UnpublishWindow(HWND hwnd) {
     if (!Publishing()) return;
     uint32_t key = WindowKey(hwnd);
     std::lock_guard<std::mutex> g(g_lock);

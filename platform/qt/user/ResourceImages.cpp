@@ -1,6 +1,6 @@
-// Icons, cursors and bitmaps loaded from the program's resources, and the stock icons and
-// cursors. A cursor is an icon handle that carries a Qt cursor shape, as HCURSOR and HICON
-// are one kind of handle on the platform.
+// Icons, cursors and bitmaps loaded from the program's resources, the stock icons and
+// cursors, and drawing an icon. A cursor is an icon handle that carries a Qt cursor shape, as HCURSOR and
+// HICON are one kind of handle on the platform.
 #include <QBuffer>
 #include <QCursor>
 #include <QImage>
@@ -13,9 +13,11 @@
 #include <map>
 #include <mutex>
 
-#include "Ui.h"
+#include "gdi/Gdi.h"
 #include "kernel/standin.h"
+#include "user/ResourceImages.h"
 #include "user/UserInternal.h"
+#include "user/WindowTable.h"
 
 namespace standin::ui {
 
@@ -254,4 +256,11 @@ HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int, int, UINT) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
     }
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+    if (!icon) return FALSE;
+    QImage img = IconImage(icon, 32);
+    if (!img.isNull()) standin::gdi::PaintOn(hdc, [&](QPainter& p) { p.drawImage(QPoint(x, y), img); });
+    return TRUE;
 }

@@ -70,7 +70,8 @@ std::map<const void*, Found>& Handles() {
     return *m;
 }
 
-HRSRC Publish(const void* key, const void* data, DWORD size) {
+// The resource handle that names the found bytes.
+HRSRC ResourceHandle(const void* key, const void* data, DWORD size) {
     std::lock_guard<std::mutex> g(Lock());
     Handles()[key] = Found{data, size};
     return reinterpret_cast<HRSRC>(const_cast<void*>(key));
@@ -129,11 +130,11 @@ HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type) {
     if (kt.isId && kt.id == 5 /* RT_DIALOG */) {
         // The stand-in's dialog templates are its table rows, not the binary format.
         const ResDialog* d = FindDialogTemplate(name);
-        return d ? Publish(d, d, sizeof(ResDialog)) : nullptr;
+        return d ? ResourceHandle(d, d, sizeof(ResDialog)) : nullptr;
     }
     if (kt.isId && kt.id == 4 /* RT_MENU */) {
         const ResMenu* m = FindMenu(name);
-        return m ? Publish(m, m, sizeof(ResMenu)) : nullptr;
+        return m ? ResourceHandle(m, m, sizeof(ResMenu)) : nullptr;
     }
     if (kt.isId && kt.id == 16 /* RT_VERSION */) {
         std::lock_guard<std::mutex> g(Lock());
@@ -147,7 +148,7 @@ HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type) {
     }
     const ResBinary* b = FindBinary(type, name);
     if (!b) return nullptr;
-    return Publish(b, b->begin, DWORD(b->end - b->begin));
+    return ResourceHandle(b, b->begin, DWORD(b->end - b->begin));
 }
 
 HGLOBAL LoadResource(HMODULE, HRSRC res) {

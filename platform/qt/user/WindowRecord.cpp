@@ -2,15 +2,14 @@
 // with tab-separated fields; texts are UTF-8 with tab, line ends and backslash escaped.
 #include "WindowRecord.h"
 
-#include <QString>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
-#include "text/LineEscape.h"
+#include "kernel/standin.h"
+#include "text/LineText.h"
 
 namespace standin::ui {
 
@@ -19,36 +18,13 @@ namespace {
 const char kHeader[] = "standin-windows 1";
 
 std::string Escape(const std::wstring& w) {
-    return EscapeLineText(QString::fromStdWString(w).toUtf8().toStdString());
+    return EscapeLineText(ToUtf8(w));
 }
 
 bool Unescape(const std::string& s, std::wstring* out) {
     std::string raw;
-    raw.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\') {
-            raw += s[i];
-            continue;
-        }
-        if (++i == s.size()) return false;
-        switch (s[i]) {
-            case '\\':
-                raw += '\\';
-                break;
-            case 't':
-                raw += '\t';
-                break;
-            case 'n':
-                raw += '\n';
-                break;
-            case 'r':
-                raw += '\r';
-                break;
-            default:
-                return false;
-        }
-    }
-    *out = QString::fromUtf8(raw.data(), int(raw.size())).toStdWString();
+    if (!UnescapeLineText(s, &raw)) return false;
+    *out = FromUtf8(raw);
     return true;
 }
 

@@ -5,7 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "Ui.h"
+#include "kernel/standin.h"
+#include "user/Foreign.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -210,7 +211,7 @@ bool PlainWindow(unsigned long xid, ForeignWindow* out) {
     std::string bytes;
     if (ReadProperty(d, xid, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
                      &bytes))
-        out->text = QString::fromUtf8(bytes.data(), int(bytes.size())).toStdWString();
+        out->text = standin::FromUtf8(bytes);
     // WM_CLASS holds the instance name and then the class name.
     if (ReadProperty(d, xid, XA_WM_CLASS, XA_STRING, &bytes)) {
         size_t nul = bytes.find('\0');

@@ -1,3 +1,4 @@
+// The framework's exception base class.
 #include <afx.h>
 
 BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const {

@@ -1,3 +1,4 @@
+// The framework's file classes, CFile and CFileException, over the file area's calls.
 #include <afx.h>
 
 #include "file/FileObject.h"

@@ -1,3 +1,4 @@
+// The framework's folder search, CFileFind, over FindFirstFileW.
 #include <afx.h>
 
 #include "kernel/standin.h"

@@ -68,6 +68,39 @@ bool Readable(int flags) {
     return (flags & O_ACCMODE) != O_WRONLY;
 }
 
+// Opens or creates the file as the disposition says, truncating nothing; *existedOut tells an
+// opened file from a created one.
+int OpenByDisposition(const std::string& path, int flags, mode_t mode, DWORD disposition, bool* existedOut) {
+    int fd = -1;
+    bool existed = false;
+    switch (disposition) {
+        case CREATE_NEW:
+            fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+            break;
+        case OPEN_EXISTING:
+        case TRUNCATE_EXISTING:
+            fd = open(path.c_str(), flags);
+            existed = fd >= 0;
+            break;
+        case CREATE_ALWAYS:
+        case OPEN_ALWAYS:
+            // Tell "opened" from "created" without a race: exclusive creation first, then
+            // opening what someone else may have just created.
+            for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+                fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+                if (fd >= 0 || errno != EEXIST) break;
+                fd = open(path.c_str(), flags);
+                if (fd >= 0)
+                    existed = true;
+                else if (errno != ENOENT)
+                    break;
+            }
+            break;
+    }
+    *existedOut = existed;
+    return fd;
+}
+
 }  // namespace
 
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
@@ -101,32 +134,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     if (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(0222);
 
     // Never truncate at open: a refused sharing check must leave the content alone.
-    int fd = -1;
     bool existed = false;
-    switch (dwCreationDisposition) {
-        case CREATE_NEW:
-            fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
-            break;
-        case OPEN_EXISTING:
-        case TRUNCATE_EXISTING:
-            fd = open(path.c_str(), flags);
-            existed = fd >= 0;
-            break;
-        case CREATE_ALWAYS:
-        case OPEN_ALWAYS:
-            // Tell "opened" from "created" without a race: exclusive creation first, then
-            // opening what someone else may have just created.
-            for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-                fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
-                if (fd >= 0 || errno != EEXIST) break;
-                fd = open(path.c_str(), flags);
-                if (fd >= 0)
-                    existed = true;
-                else if (errno != ENOENT)
-                    break;
-            }
-            break;
-    }
+    int fd = OpenByDisposition(path, flags, mode, dwCreationDisposition, &existed);
     if (fd < 0) {
         int err = errno;
         if (err == EEXIST)

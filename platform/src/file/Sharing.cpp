@@ -1,3 +1,4 @@
+// The platform's sharing modes between processes, kept as advisory locks on marker bytes.
 #include "file/Sharing.h"
 
 #include <fcntl.h>

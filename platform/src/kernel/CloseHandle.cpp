@@ -1,3 +1,4 @@
+// CloseHandle for every kind of kernel object.
 #include "kernel/standin.h"
 
 // Closing forgets the handle; each kind of object releases what it holds (a file's

@@ -1,3 +1,4 @@
+// The handle table: kernel objects behind their handles, and which of them children inherit.
 #include "kernel/standin.h"
 
 #include <mutex>

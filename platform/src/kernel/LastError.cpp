@@ -1,3 +1,4 @@
+// The last-error code of each thread, errno's translation, and the note of a stand-in's gap.
 #include "kernel/standin.h"
 
 #include <cerrno>

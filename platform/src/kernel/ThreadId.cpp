@@ -1,3 +1,4 @@
+// The kernel id of the calling thread, asked once per thread and again in a forked child.
 #include "kernel/standin.h"
 
 #include <pthread.h>

@@ -7,6 +7,29 @@
 #include <string>
 #include <vector>
 
+// The sanitizers this build runs under (1 or 0), for the few places that tell them what they
+// cannot see or keep them from what is not the stand-in's fault. Compilers name them two ways.
+#if defined(__SANITIZE_THREAD__)
+#define STANDIN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define STANDIN_THREAD_SANITIZER 1
+#endif
+#endif
+#ifndef STANDIN_THREAD_SANITIZER
+#define STANDIN_THREAD_SANITIZER 0
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define STANDIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STANDIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef STANDIN_ADDRESS_SANITIZER
+#define STANDIN_ADDRESS_SANITIZER 0
+#endif
+
 namespace standin {
 
 // A kernel object behind a HANDLE: files, mutexes, events, threads, processes, tokens,

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "ole/ComObject.h"
+
 namespace {
 
 // The block and its size, shared by a stream and its clones; the last one frees the block
@@ -22,27 +24,10 @@ struct Storage {
     }
 };
 
-class HGlobalStream final : public IStream {
+class HGlobalStream final : public standin::ComObject<IStream, ISequentialStream> {
 public:
     HGlobalStream(std::shared_ptr<Storage> s, ULONGLONG pos) : m_storage(std::move(s)), m_pos(pos) {}
     HGLOBAL Block() const { return m_storage->block; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-            *ppv = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
 
     HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override {
         if (!pv && cb) return STG_E_INVALIDPOINTER;
@@ -170,7 +155,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
     std::shared_ptr<Storage> m_storage;
     ULONGLONG m_pos;
 };

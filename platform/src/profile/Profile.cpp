@@ -194,6 +194,34 @@ UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, L
     return value < 0 ? 0u : static_cast<UINT>(value);
 }
 
+namespace {
+// Writes the lines over the file's content from its start and cuts what is left behind them.
+BOOL WriteLinesOver(int fd, const std::vector<Line>& lines, bool endsWithBreak) {
+    std::string data;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        data += lines[i].raw;
+        if (i + 1 < lines.size() || endsWithBreak) data += "\r\n";
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            SetLastError(err == ENOSPC ? ERROR_DISK_FULL : standin::ErrorFromErrno(err));
+            return FALSE;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (ftruncate(fd, static_cast<off_t>(data.size())) != 0) {
+        SetLastError(standin::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
     if (!lpFileName || !*lpFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -277,25 +305,5 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
         endsWithBreak = true;
     }
 
-    std::string data;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        data += lines[i].raw;
-        if (i + 1 < lines.size() || endsWithBreak) data += "\r\n";
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            SetLastError(err == ENOSPC ? ERROR_DISK_FULL : standin::ErrorFromErrno(err));
-            return FALSE;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ftruncate(fd, static_cast<off_t>(data.size())) != 0) {
-        SetLastError(standin::ErrorFromErrno(errno));
-        return FALSE;
-    }
-    return TRUE;
+    return WriteLinesOver(fd, lines, endsWithBreak);
 }

@@ -1,3 +1,5 @@
+// The service database's files (see ServiceDb.h): a service's registration, status and open handles, and the
+// journal.
 #include "service/ServiceDb.h"
 
 #include <fcntl.h>

@@ -86,6 +86,27 @@ void ServeControl(int fd) {
 
 }  // namespace
 
+namespace {
+// The service's arguments: its name first, then those the manager handed over (separated by
+// the unit separator in the environment).
+std::vector<std::wstring> StartArguments(const std::wstring& name) {
+    std::vector<std::wstring> args;
+    args.push_back(name);
+    if (const char* packed = std::getenv(kServiceArgsVariable)) {
+        std::string all(packed);
+        size_t start = 0;
+        while (!all.empty() && start <= all.size()) {
+            size_t sep = all.find('\x1f', start);
+            args.push_back(
+                FromUtf8(all.substr(start, sep == std::string::npos ? std::string::npos : sep - start)));
+            if (sep == std::string::npos) break;
+            start = sep + 1;
+        }
+    }
+    return args;
+}
+}  // namespace
+
 BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable) {
     if (!lpServiceStartTable || !lpServiceStartTable[0].lpServiceName ||
         !lpServiceStartTable[0].lpServiceProc) {
@@ -116,19 +137,7 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable
         if (Lower(e->lpServiceName) == FromUtf8(side.key)) entry = e;
     side.name = entry->lpServiceName;
 
-    std::vector<std::wstring> args;
-    args.push_back(config.name.empty() ? side.name : config.name);
-    if (const char* packed = std::getenv(kServiceArgsVariable)) {
-        std::string all(packed);
-        size_t start = 0;
-        while (!all.empty() && start <= all.size()) {
-            size_t sep = all.find('\x1f', start);
-            args.push_back(
-                FromUtf8(all.substr(start, sep == std::string::npos ? std::string::npos : sep - start)));
-            if (sep == std::string::npos) break;
-            start = sep + 1;
-        }
-    }
+    std::vector<std::wstring> args = StartArguments(config.name.empty() ? side.name : config.name);
     // What the manager handed over is for this process only.
     unsetenv(kServiceNameVariable);
     unsetenv(kServiceArgsVariable);

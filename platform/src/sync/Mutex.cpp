@@ -6,7 +6,7 @@
 #include "kernel/standin.h"
 
 #include <pthread.h>
-#if defined(__SANITIZE_THREAD__)
+#if STANDIN_THREAD_SANITIZER
 #include <sanitizer/tsan_interface.h>
 #endif
 
@@ -270,11 +270,11 @@ int SpinThenLock(pthread_mutex_t* mutex) {
 // The thread sanitizer knows pthread_mutex_timedlock but not its monotonic sibling; it is
 // told of the lock taken so that the release does not look like someone else's.
 int ClockLock(pthread_mutex_t* m, const timespec& deadline) {
-#if defined(__SANITIZE_THREAD__)
+#if STANDIN_THREAD_SANITIZER
     __tsan_mutex_pre_lock(m, __tsan_mutex_try_lock);
 #endif
     int rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &deadline);
-#if defined(__SANITIZE_THREAD__)
+#if STANDIN_THREAD_SANITIZER
     bool taken = rc == 0 || rc == EOWNERDEAD;
     __tsan_mutex_post_lock(m, __tsan_mutex_try_lock | (taken ? 0 : __tsan_mutex_try_lock_failed), 0);
 #endif

@@ -1,3 +1,4 @@
+// Waiting for kernel objects, and Sleep.
 #include "kernel/standin.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The framework's string class, CString.
 #include <afx.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// printf-style formatting with the platform's conventions (%s of the text's own width, %S the other).
 #include "kernel/standin.h"
 #include "text/Format.h"
 

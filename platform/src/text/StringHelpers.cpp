@@ -1,3 +1,4 @@
+// The run-time's and the platform's small string calls: lengths, copies, comparisons, the _s copies.
 #include <windows.h>
 
 #include <cerrno>

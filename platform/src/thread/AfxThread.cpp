@@ -1,3 +1,4 @@
+// The framework's thread class, CWinThread, and AfxBeginThread.
 #include <afx.h>
 
 namespace {

@@ -1,3 +1,4 @@
+// The framework's time class, CTime.
 #include <afx.h>
 
 CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) {

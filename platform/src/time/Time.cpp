@@ -1,3 +1,4 @@
+// The system's clocks: local and universal time, the tick count.
 #include <windows.h>
 
 #include <ctime>

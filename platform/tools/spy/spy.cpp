@@ -22,28 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "text/LineEscape.h"
+#include "kernel/standin.h"
+#include "text/LineText.h"
 
 namespace {
 
-std::string Utf8(const std::wstring& w) {
-    if (w.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring Wide(const char* s) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-    std::wstring out(size_t(n > 0 ? n : 1), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s, -1, &out[0], n);
-    out.resize(out.size() - 1);
-    return out;
-}
-
 std::string Escaped(const std::wstring& w) {
-    return standin::EscapeLineText(Utf8(w));
+    return standin::EscapeLineText(standin::ToUtf8(w));
 }
 
 std::wstring TextOf(HWND h) {
@@ -151,10 +136,10 @@ int main(int argc, char** argv) {
             f.pid = std::strtol(v, &end, 10);
             if (!*v || *end || f.pid < 0) return Usage();
         } else if (a == "--name") {
-            f.image = Wide(v);
+            f.image = standin::FromUtf8(v);
             f.byImage = true;
         } else if (a == "--title") {
-            f.title = Wide(v);
+            f.title = standin::FromUtf8(v);
             f.byTitle = true;
         } else {
             return Usage();

@@ -1,13 +1,22 @@
-// The Qt widgets that show stand-in windows and turn Qt input into window messages.
+// Input: the Qt widgets that show the windows and turn Qt's input into messages, keyboard
+// focus, mouse capture, and the move loop. Stands on messages and painting.
 #pragma once
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "Ui.h"
+#include "user/WindowTable.h"
 
 namespace standin::ui {
+
+// The window with the keyboard focus and the one with the mouse capture (user-interface
+// thread only).
+extern HWND g_focus;
+extern HWND g_capture;
+
+// Window-manager-free moving while the left button is held.
+void RunMoveLoop(Window* w);
 
 // Shared event translation for every kind of widget.
 class MessageBridge {
@@ -46,6 +55,8 @@ private:
     void FollowCoverage(HWND h);
 };
 
+// The edit control's Qt editors: a line editor, and a text editor for a multi-line edit. Their
+// members are the edit's (Edit.cpp); they are here so that WindowFromPoint finds their windows.
 class StandinLineEdit : public QLineEdit {
 public:
     StandinLineEdit(HWND hwnd, QWidget* parent);
@@ -67,8 +78,5 @@ protected:
     bool event(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 };
-
-// Lets the Qt base class of an edit handle the event being translated.
-void PassToQtEdit(QWidget* w, QEvent* e);
 
 }  // namespace standin::ui
