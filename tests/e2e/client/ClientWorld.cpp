@@ -91,6 +91,22 @@ std::vector<std::string> ClientWorld::Environment() const {
     return env;
 }
 
+std::vector<std::string> ClientWorld::VeltroEnvironment() const {
+    std::vector<std::string> env = Environment();
+    if (!m_ownLocale) return env;
+    env.erase(std::remove_if(
+                  env.begin(), env.end(),
+                  [](const std::string& kv) { return kv.rfind("LANG", 0) == 0 || kv.rfind("LC_", 0) == 0; }),
+              env.end());
+    if (!m_veltroLang.empty()) env.push_back("LANG=" + m_veltroLang);
+    return env;
+}
+
+void ClientWorld::SetVeltroLocale(const std::string& lang) {
+    m_ownLocale = true;
+    m_veltroLang = lang;
+}
+
 pid_t ClientWorld::Spawn(const std::vector<std::string>& argv, const std::string& output) {
     return support::StartProgram(argv, Environment(), output);
 }
@@ -164,7 +180,7 @@ void ClientWorld::SetPageMode(const std::string& mode, int delayMs) {
 
 pid_t ClientWorld::StartVeltro() {
     m_veltroEnded = false;
-    m_veltro = Spawn({Program()}, m_dir + "/veltro.out");
+    m_veltro = support::StartProgram({Program()}, VeltroEnvironment(), m_dir + "/veltro.out");
     m_started.push_back(m_veltro);
     return m_veltro;
 }

@@ -52,6 +52,9 @@ public:
     void SetPageMode(const std::string& mode, int delayMs = 3000);
 
     pid_t StartVeltro();
+    // The locale the next StartVeltro starts veltro.exe in: LANG set to `lang` (left unset when
+    // empty) and no LC_ variable; the world's tools keep C.UTF-8.
+    void SetVeltroLocale(const std::string& lang);
     // Waits for veltro.exe's end; false when it still runs after the limit.
     bool WaitVeltroEnd(std::chrono::milliseconds limit, int* status = nullptr);
     bool VeltroRunning();
@@ -101,6 +104,7 @@ public:
 private:
     pid_t Spawn(const std::vector<std::string>& argv, const std::string& output);
     std::vector<std::string> Environment() const;
+    std::vector<std::string> VeltroEnvironment() const;
 
     std::string m_dir;
     std::vector<pid_t> m_started;
@@ -108,6 +112,8 @@ private:
     pid_t m_veltro = -1;
     size_t m_requestMark = 0;
     bool m_veltroEnded = false;
+    bool m_ownLocale = false;
+    std::string m_veltroLang;
     mutable Shot m_background;
 };
 
