@@ -129,6 +129,7 @@ void EnsureApp() {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
                 std::fprintf(stderr, "stand-in user: no display; windows are not shown\n");
             }
+            standin::user::ChooseDisplaySystem();
             // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
             // Window contents go to the X server in the request stream, not through shared
