@@ -11,6 +11,7 @@
 #include <link.h>
 
 #include <atomic>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,7 @@ void EnsureApp() {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
                 std::fprintf(stderr, "stand-in user: no display; windows are not shown\n");
             }
+            standin::user::ChooseDisplaySystem();
             // Pixel sizes must be the platform's: no scaling by the desktop's DPI.
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
             // Window contents go to the X server in the request stream, not through shared
@@ -128,7 +130,11 @@ void EnsureApp() {
             // drawn and hit-tested by the stand-in's own top-level window.
             QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
             for (void (*hook)() : StartHooks()) hook();
+            // The application's start sets every locale category from the environment again;
+            // the character set the program's entry chose (platform/src/main) stays.
+            const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
             g_app = new QApplication(g_argc, g_argv);
+            std::setlocale(LC_CTYPE, ctype.c_str());
             g_app->setQuitOnLastWindowClosed(false);
         }
         g_uiThread = GetCurrentThreadId();

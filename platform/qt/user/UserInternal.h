@@ -12,6 +12,10 @@ namespace standin::user {
 // Starts the user-interface thread's application object (the program entry calls it
 // on the main thread, so that thread is the user-interface thread).
 void InitUserInterface();
+// Names the display system for the application about to start (QT_QPA_PLATFORM): X11 wherever
+// an X display answers, Wayland only where there is no X display (said in one line on
+// standard error). Before the application object exists only.
+void ChooseDisplaySystem();
 // Ends the application object at the program's end, on the user-interface thread, while the
 // libraries and Qt's own static data still stand: the end of the application shuts the page
 // engine down, whose GPU thread would otherwise still draw while the GL library ends with the

@@ -70,13 +70,25 @@ std::vector<::Window> X11TopLevels() {
             XFree(data);
         }
     }
+    auto add = [&](::Window w) {
+        unsigned long pid;
+        if (!PidOf(d, w, &pid)) return false;
+        if (std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+        return true;
+    };
     ::Window r, parent, *kids = nullptr;
     unsigned int count = 0;
     if (XQueryTree(d, root, &r, &parent, &kids, &count)) {
         for (unsigned int i = 0; i < count; ++i) {
-            unsigned long pid;
-            if (PidOf(d, kids[i], &pid) && std::find(out.begin(), out.end(), kids[i]) == out.end())
-                out.push_back(kids[i]);
+            if (add(kids[i])) continue;
+            // A window manager that lists no clients (an Xwayland desktop's, for one) keeps each
+            // program's window inside a frame of its own, one level below the root's children.
+            ::Window r2, p2, *inner = nullptr;
+            unsigned int n2 = 0;
+            if (XQueryTree(d, kids[i], &r2, &p2, &inner, &n2)) {
+                for (unsigned int j = 0; j < n2; ++j) add(inner[j]);
+                if (inner) XFree(inner);
+            }
         }
         if (kids) XFree(kids);
     }

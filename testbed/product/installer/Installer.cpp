@@ -31,6 +31,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,6 +170,9 @@ int main(int argc, char** argv) {
     if (silent) return Install(install, package, run);
 
     QApplication app(argc, argv);
+    // Its title is Unicode under every locale, as a program's title is on the platform: the X
+    // library converts the title it hands other programs by the character set of LC_CTYPE.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     QWidget window;
     window.setWindowTitle(QString::fromUtf8("Orlo 安装程序"));
     auto* layout = new QVBoxLayout(&window);

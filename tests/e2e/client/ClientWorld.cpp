@@ -24,6 +24,11 @@ ClientWorld::ClientWorld(const std::string& name)
     std::ofstream(Dir() + "/Veltro/config/log.ini") << "loglevel=1\r\n";
 }
 
+void ClientWorld::SetVeltroLocale(const std::string& lang) {
+    m_ownLocale = true;
+    m_veltroLang = lang;
+}
+
 void ClientWorld::StartService() {
     StartDemoService({"--accounts", Dir() + "/accounts.db"});
 }
@@ -46,7 +51,20 @@ void ClientWorld::SetPageMode(const std::string& mode, int delayMs) {
 
 pid_t ClientWorld::StartVeltro() {
     m_veltroExit = Exit();
-    m_veltro = Start({Program()}, Dir() + "/veltro.out");
+    if (!m_ownLocale) {
+        m_veltro = Start({Program()}, Dir() + "/veltro.out");
+        return m_veltro;
+    }
+    // veltro.exe alone runs in the chosen locale; the world's tools keep UTF-8.
+    support::Command command{{Program()}};
+    command.environment.clear();
+    for (const auto& [k, v] : Environment())
+        if (k.rfind("LANG", 0) != 0 && k.rfind("LC_", 0) != 0) command.environment.push_back(k + "=" + v);
+    if (!m_veltroLang.empty()) command.environment.push_back("LANG=" + m_veltroLang);
+    command.output = Dir() + "/veltro.out";
+    command.ownGroup = true;
+    m_veltro = support::StartProgram(command);
+    Adopt(m_veltro);
     return m_veltro;
 }
 

@@ -25,6 +25,9 @@ public:
     void SetPageMode(const std::string& mode, int delayMs = 3000);
 
     pid_t StartVeltro();
+    // The locale the next StartVeltro starts veltro.exe in: LANG set to `lang` (left unset when
+    // empty) and no LC_ variable; the world's tools keep C.UTF-8.
+    void SetVeltroLocale(const std::string& lang);
     // Waits for veltro.exe's end; false when it still runs after the limit. `end`: how it ended.
     bool WaitVeltroEnd(std::chrono::milliseconds limit, Exit* end = nullptr);
     bool VeltroRunning();
@@ -51,6 +54,8 @@ public:
 private:
     pid_t m_veltro = -1;
     Exit m_veltroExit;
+    bool m_ownLocale = false;
+    std::string m_veltroLang;
     Shot m_background;
 };
 
