@@ -11,7 +11,6 @@ namespace {
 constexpr char kAboutTitle[] = "关于 Veltro";
 constexpr char kAccount[] = "张三";
 constexpr char kPwDigest[] = "8FE4C11451281C094A6578E6DDBF5EED";  // of "pw"
-constexpr int kAccountLabel = 1032;
 
 struct LocaleRow {
     const char* name;
@@ -50,11 +49,11 @@ TEST_P(Locale, TitlesTextsAndTypedTextAreTheSameBytes) {
 
     OpenLogin();
     TypeInto(kAccountField, kAccount);
-    EXPECT_EQ(TextOf(kLoginAccountEdit), kAccount);
+    EXPECT_EQ(TextOf(IDC_EDIT_ACCOUNT), kAccount);
     TypeInto(kPasswordField, "pw");
     ClickLogin(kLoginButton);
     ASSERT_TRUE(WaitUntil([&] { return !LoginShown(); }, 10s)) << world->Diagnosis();
-    EXPECT_TRUE(WaitUntil([&] { return TextOf(kAccountLabel) == kAccount; }, 5s)) << TextOf(kAccountLabel);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(IDC_ST_ACCOUNT) == kAccount; }, 5s)) << TextOf(IDC_ST_ACCOUNT);
     EXPECT_EQ(world->Config(),
               std::string("[USERINFO]\r\nUserName=") + kAccount + "\r\nPassWord=" + kPwDigest + "\r\n");
     EXPECT_NE(world->Requests("GET /vlt/do/?do1=ulogin&u=%E5%BC%A0%E4%B8%89&p=").size(), 0u)

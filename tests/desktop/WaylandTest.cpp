@@ -14,7 +14,6 @@ namespace e2e {
 namespace {
 
 constexpr char kWaylandNote[] = "stand-in user: Wayland without X11";
-constexpr int kChatLabel = 1036;
 
 // weston on a private runtime folder, with Xwayland on the display it chose.
 class Weston {
@@ -25,10 +24,12 @@ public:
             "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
             "XDG_RUNTIME_DIR=" + m_runtime.path(), "HOME=" + m_runtime.path()};
         m_log = m_runtime / "weston.log";
-        m_pid = support::StartProgram(
-            {"weston", "--backend=headless-backend.so", "--xwayland", "--socket=wayland-e2e", "--width=1280",
-             "--height=1024", "--idle-time=0", "--log=" + m_log},
-            env, m_runtime / "weston.out");
+        support::Command weston{{"weston", "--backend=headless-backend.so", "--xwayland",
+                                 "--socket=wayland-e2e", "--width=1280", "--height=1024", "--idle-time=0",
+                                 "--log=" + m_log}};
+        weston.environment = env;
+        weston.output = m_runtime / "weston.out";
+        m_pid = support::StartProgram(weston);
         std::smatch m;
         std::regex listening("xserver listening on display (:[0-9]+)");
         support::PollUntil(
@@ -101,7 +102,7 @@ TEST_F(WaylandDesktop, WithXwaylandTheClientIsAnXWindowOthersRead) {
     EXPECT_EQ(top.top, std::stoi(y[1]));
     EXPECT_EQ(top.right - top.left, kMainWidth);
     EXPECT_EQ(top.bottom - top.top, kMainHeight);
-    const support::SpyWindow* chat = support::FindId(windows, kChatLabel);
+    const support::SpyWindow* chat = support::FindId(windows, IDC_ST_CHAT);
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->text, "在线咨询：");
     EXPECT_TRUE(chat->visible);
