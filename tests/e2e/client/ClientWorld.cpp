@@ -88,6 +88,8 @@ std::vector<std::string> ClientWorld::Environment() const {
     env.push_back("XDG_CONFIG_HOME=" + m_dir + "/home/.config");
     env.push_back("LANG=C.UTF-8");
     env.push_back("LC_ALL=C.UTF-8");
+    // No session bus, and no toolkit program forking to launch one.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
     return env;
 }
 

@@ -141,7 +141,8 @@ std::map<std::string, std::string> World::Environment() const {
     // The world's programs run under the test's locale (CTest runs some tests again under others).
     env["LANG"] = "C.UTF-8";
     if (getenv("LC_ALL") == nullptr) env["LC_ALL"] = "C.UTF-8";
-    env.erase("DBUS_SESSION_BUS_ADDRESS");
+    // No session bus, and no toolkit program forking to launch one.
+    env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
     env.erase("SESSION_MANAGER");
     if (!m_display.empty())
         env["DISPLAY"] = m_display;
