@@ -70,6 +70,37 @@ TEST(OtherProcess, PostedCloseEndsTheProgram) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Once its main window has gone a program ends within 5 s, even when its end waits for a
+// worker that never ends: on the platform the process ends as its entry returns.
+TEST(OtherProcess, AProgramEndsWithin5sOfItsWindowWhateverItsWorkersDo) {
+    std::string exe = std::string(TEST_BINARY_DIR) + "/spy_target";
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--held-at-exit"), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    Search s{DWORD(child), nullptr};
+    WaitFor(
+        [&] {
+            s.found = nullptr;
+            EnumWindows(FindByPid, reinterpret_cast<LPARAM>(&s));
+            return s.found && IsWindowVisible(s.found);
+        },
+        10000);
+    ASSERT_NE(s.found, nullptr) << "no window of the started program";
+    auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PostMessage(s.found, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(s.found); }, 3000)) << "the window goes at once";
+    int status = 0;
+    bool ended = WaitExit(child, &status, 5000);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "still running " << seconds << " s after its window was closed";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
 
 namespace {
