@@ -24,9 +24,9 @@ function(add_gtest name)
   if(SANITIZE)
     list(PREPEND launcher "${CMAKE_SOURCE_DIR}/tools/sanitizer-watch")
   endif()
-  if(launcher)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-  endif()
+  # Outermost: the session bus off, and a hang's stacks before the time limit.
+  list(PREPEND launcher "${CMAKE_SOURCE_DIR}/tools/test-launcher" ${T_TIMEOUT})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}" TEST_TIME_LIMIT ${T_TIMEOUT})
   # A whole program under test, its X server and the product it drives need more than one core
   # to keep the timing a user would see; CTest then runs fewer of them side by side. A program
   # that names its own PROCESSORS keeps them.
@@ -40,13 +40,18 @@ function(add_gtest name)
 endfunction()
 
 # add_gtest_locales(NAME LABEL <label> LOCALES <locale>... [FILTER pattern] [TIMEOUT s] [PROPERTIES ...])
+# (TIMEOUT, when given, is the program's own from add_gtest.)
 # Registers the tests of NAME (made by add_gtest) once more under each locale (LC_ALL), each
 # named with ".<locale>" after it, so a program shows it behaves alike whatever the user's locale.
 # Locales beyond the built-in ones come from the set-up (tools/locales.txt).
 function(add_gtest_locales name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT;FILTER" "LOCALES;PROPERTIES" ${ARGN})
+  # The launcher the program's runs share watches for the program's own time limit.
+  get_target_property(limit ${name} TEST_TIME_LIMIT)
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT ${limit})
+  elseif(NOT T_TIMEOUT EQUAL limit)
+    message(FATAL_ERROR "add_gtest_locales(${name}): TIMEOUT ${T_TIMEOUT} differs from the program's ${limit}")
   endif()
   if(NOT T_FILTER)
     set(T_FILTER "*")

@@ -117,7 +117,8 @@ std::map<std::string, std::string> DesktopWorld::Environment() const {
     env["PATH"] = m_dir + "/tools:" + env["PATH"];
     env["LANG"] = "C.UTF-8";
     if (getenv("LC_ALL") == nullptr) env["LC_ALL"] = "C.UTF-8";
-    env.erase("DBUS_SESSION_BUS_ADDRESS");
+    // No session bus, and no toolkit program forking to launch one.
+    env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
     env.erase("SESSION_MANAGER");
     return env;
 }

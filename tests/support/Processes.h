@@ -65,6 +65,23 @@ inline bool ProcessGone(pid_t pid) {
     return s == 0 || s == 'Z' || s == 'X';
 }
 
+// A child forked and not yet running a program of its own (PF_FORKNOEXEC in the flags, the
+// ninth field of its stat line) still shows its parent's image; it is no copy of that program,
+// as the process snapshot holds too. Kernel threads carry the mark for good.
+inline bool ForkedWithoutExec(pid_t pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int n = 3; n <= 9 && (fields >> field); ++n) {
+        if (n < 9) continue;
+        unsigned long flags = std::strtoul(field.c_str(), nullptr, 10);
+        return (flags & 0x40) && !(flags & 0x00200000);
+    }
+    return false;
+}
+
 // Copies a program (keeping it executable) and returns the copy's path.
 inline std::string CopyProgram(const std::string& from, const std::string& to) {
     fs::create_directories(fs::path(to).parent_path());

@@ -98,6 +98,8 @@ int AFXAPI AfxWinMain() {
     }
     InitUserInterface();
     int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    // The main window has ended: the process follows within 5 s at most.
+    standin::EndProcessWithin(code, 4000);
     EndUserInterface();
     return code;
 }

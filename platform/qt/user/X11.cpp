@@ -156,7 +156,11 @@ BOOL standin::ui::X11PostClose(unsigned long xid) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    XFlush(d);
+    // Posted means in the window's queue: the server has handed the event on once it
+    // answers. A flush alone is not enough: a caller that ends right after (a desktop's close
+    // command) may leave the server seeing the connection end before reading the request,
+    // and the close is lost.
+    XSync(d, False);
     return TRUE;
 }
 

@@ -86,6 +86,12 @@ uint32_t CurrentThreadId();
 // The thread's last-error code from an errno value, as the platform would report it.
 DWORD ErrorFromErrno(int err);
 
+// The process ends with exitCode once `milliseconds` have passed, whatever its threads are
+// doing then, unless it has ended before. On the platform a process ends as its entry returns,
+// taking every other thread with it; here the toolkit's end and the run-time's exit handlers
+// run first, and a thread they wait for, or that holds what they need, would keep it alive.
+void EndProcessWithin(int exitCode, unsigned milliseconds);
+
 // A gap: something the stand-in does not support. Writes one line naming the area to
 // standard error and sets the last-error code to ERROR_NOT_SUPPORTED.
 void Gap(const char* area, const std::string& what);

@@ -213,6 +213,14 @@ bool ReadProcessStat(pid_t pid, unsigned long long* startTime, char* state) {
     return true;
 }
 
+void EndProcessWithin(int exitCode, unsigned milliseconds) {
+    std::thread([exitCode, milliseconds] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        // No flush: a stuck thread may hold a stream's lock. The log writes unbuffered.
+        _exit(exitCode);
+    }).detach();
+}
+
 BOOL CreateProcessCommon(const wchar_t* applicationName, const wchar_t* commandLine, BOOL inheritHandles,
                          DWORD creationFlags, LPVOID environment, const wchar_t* currentDirectory,
                          const STARTUPINFOW* si, PROCESS_INFORMATION* info, const SpawnRequest* identity) {

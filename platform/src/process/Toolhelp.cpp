@@ -64,6 +64,27 @@ std::string ImageName(const std::string& dir) {
     return comm;
 }
 
+// A child that its parent forked and that has not yet run a program of its own (a library's
+// helper on its way to exec, or one that never gets there) still shows its parent's image.
+// On the platform a process exists only from the moment it runs its own image, so such a
+// child is no copy of its parent. The kernel marks exactly that state in the flags of the
+// stat line (its ninth field), from the fork until the exec; kernel threads carry it for
+// good and are listed as before.
+bool ForkedWithoutExec(const std::string& dir) {
+    constexpr unsigned long kForkNoExec = 0x40, kKernelThread = 0x00200000;
+    std::string stat = ReadWhole(dir + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    // After the name: state, ppid, pgrp, session, tty, tpgid, then the flags.
+    const char* at = stat.c_str() + close + 1;
+    for (int field = 3; field < 9; ++field) {
+        while (*at == ' ') ++at;
+        while (*at && *at != ' ') ++at;
+    }
+    unsigned long flags = std::strtoul(at, nullptr, 10);
+    return (flags & kForkNoExec) && !(flags & kKernelThread);
+}
+
 long StatusField(const std::string& status, const char* key) {
     size_t at = status.find(std::string("\n") + key + ":");
     if (at == std::string::npos) return 0;
@@ -121,6 +142,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD) {
         // A zombie has ended; only its parent has not collected it yet. The platform lists no
         // ended process (and the zombie's kernel name would pass for its image name).
         if (status.find("\nState:\tZ") != std::string::npos) continue;
+        if (ForkedWithoutExec(dir)) continue;
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
         entry.th32ProcessID = static_cast<DWORD>(std::strtoul(e->d_name, nullptr, 10));

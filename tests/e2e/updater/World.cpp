@@ -234,7 +234,7 @@ std::vector<pid_t> World::ProcessesNamed(const std::string& image) {
     for (pid_t pid : VisibleProcesses()) {
         std::error_code error;
         fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-        if (!error && exe.filename() == image) pids.push_back(pid);
+        if (!error && exe.filename() == image && !proctest::ForkedWithoutExec(pid)) pids.push_back(pid);
     }
     return pids;
 }

@@ -287,6 +287,37 @@ TEST_F(CrossProcessTest, ImageNamesAreTheExecutablesFileName) {
     EXPECT_EQ(ImageOf(deleted), L"<not listed>");
 }
 
+// A child forked by a library on its way to run a helper program still has this program's
+// image until it execs: it is no copy of this program, and appears with its own image.
+TEST_F(CrossProcessTest, AForkedChildIsListedOnlyOnceItRunsAProgramOfItsOwn) {
+    std::string helper = CopyProgram("helper.exe");
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(hold[1]);
+        char go;
+        if (read(hold[0], &go, 1) != 1) _exit(1);
+        execl(helper.c_str(), helper.c_str(), "30", (char*)nullptr);
+        _exit(127);
+    }
+    children_.push_back(child);
+    close(hold[0]);
+    // Until it execs, the kernel shows the child with this program's executable.
+    char self[4096], seen[4096];
+    ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self);
+    ssize_t seenLength = readlink(("/proc/" + std::to_string(child) + "/exe").c_str(), seen, sizeof seen);
+    ASSERT_GT(selfLength, 0);
+    ASSERT_EQ(std::string(seen, static_cast<size_t>(std::max<ssize_t>(seenLength, 0))),
+              std::string(self, static_cast<size_t>(selfLength)));
+    EXPECT_EQ(ImageOf(child), L"<not listed>");
+    EXPECT_EQ(ImageOf(getpid()), L"platform_sync_integration_test");
+    ASSERT_EQ(write(hold[1], "x", 1), 1);
+    close(hold[1]);
+    AwaitExec(child, helper);
+    EXPECT_EQ(ImageOf(child), L"helper.exe");
+}
+
 TEST_F(CrossProcessTest, SnapshotsSurviveProcessesEndingWhileTheyAreRead) {
     // Short-lived processes end while the snapshots read their /proc files.
     struct Churn {

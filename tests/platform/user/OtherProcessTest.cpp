@@ -62,6 +62,33 @@ TEST(OtherProcess, PostedCloseEndsTheProgram) {
     EXPECT_EQ(end.code, 0);
 }
 
+// Once its main window has gone a program ends within 5 s, even when its end waits for a
+// worker that never ends: on the platform the process ends as its entry returns.
+TEST(OtherProcess, AProgramEndsWithin5sOfItsWindowWhateverItsWorkersDo) {
+    pid_t child = support::StartProgram({{std::string(TEST_BINARY_DIR) + "/spy_target", "--held-at-exit"}});
+    Search s{DWORD(child), nullptr};
+    WaitFor(
+        [&] {
+            s.found = nullptr;
+            EnumWindows(FindByPid, reinterpret_cast<LPARAM>(&s));
+            return s.found && IsWindowVisible(s.found);
+        },
+        10000);
+    ASSERT_NE(s.found, nullptr) << "no window of the started program";
+    auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PostMessage(s.found, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(s.found); }, 3000)) << "the window goes at once";
+    support::Exit end = support::WaitExit(child, std::chrono::milliseconds(5000));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    if (!end.exited) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(end.exited) << "still running " << seconds << " s after its window was closed";
+    EXPECT_FALSE(end.signalled) << "signal " << end.code;
+    EXPECT_EQ(end.code, 0);
+}
+
 }  // namespace
 
 namespace {
