@@ -115,7 +115,23 @@ public:
         }
         m_out = m_runtime / "compositor.out";
         m_log = desktop.logFile ? m_runtime / desktop.logFile : m_out;
-        m_pid = Launch(desktop.command(m_runtime.path()), env, m_out);
+        // The compositor picks its Xwayland's display number itself, by scanning: from this test's
+        // process namespace every other test's server looks stale to it, and it would take over
+        // that server's socket file. It gets a /tmp of its own (its runtime folder bound back in);
+        // the test's programs, in its network namespace, reach its Xwayland by the abstract socket.
+        std::vector<std::string> command = {
+            "unshare",
+            "--mount",
+            "--propagation",
+            "private",
+            "--",
+            "sh",
+            "-c",
+            "cd \"$0\" && mount -t tmpfs tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix && mkdir -p \"$0\" && "
+            "mount --no-canonicalize --bind . \"$0\" && cd \"$0\" && exec \"$@\"",
+            m_runtime.path()};
+        for (const std::string& arg : desktop.command(m_runtime.path())) command.push_back(arg);
+        m_pid = Launch(command, env, m_out);
         support::PollUntil(
             [&] { return desktop.displayLine ? FromLog(desktop.displayLine) : FromXwayland(); }, 20s, 100ms);
     }

@@ -99,9 +99,11 @@ namespace {
 // its own, where the X server's own claim (a pid in /tmp/.X<n>-lock) means nothing: servers of
 // parallel tests would all take :0 and overwrite each other's lock, socket and compiled keymap in
 // /tmp. A flock holds across namespaces and ends with its holder, so a claimed number's leftover
-// files can only be stale. Returns the number; `claim` keeps it.
+// files can only be stale. tools/private-xvfb hands out numbers from the same files for the
+// servers the demos and scripts start in namespaces of their own. Returns the number; `claim`
+// keeps it.
 int ClaimDisplay(int& claim) {
-    const std::string dir = "/tmp/.tovik-e2e-displays";
+    const std::string dir = "/tmp/.private-x-displays";
     mkdir(dir.c_str(), 01777);
     for (int number = 200; number < 1200; ++number) {
         int fd = open((dir + "/" + std::to_string(number)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
