@@ -18,14 +18,12 @@ cleanup() {
 }
 trap cleanup EXIT
 SIZE=$((256 * 1024 * 1024))
-python3 - "$WORK" "$SIZE" <<'PY'
-import sys
-work, size = sys.argv[1], int(sys.argv[2])
-head = b'{"error":1,"session":"s-0123456789abcdef","enterprisename":"'
-open(work + "/member.json", "wb").write(head + b"x" * (size - len(head) - 2) + b'"}')
-head = b'{"error":1,"session":"s-0123456789abcdef"'
-open(work + "/space.json", "wb").write(head + b" " * (size - len(head) - 1) + b"}")
-PY
+# fill N CHAR: N bytes of CHAR.
+fill() { head -c "$1" /dev/zero | tr '\0' "$2"; }
+opening='{"error":1,"session":"s-0123456789abcdef","enterprisename":"'
+{ printf '%s' "$opening"; fill $((SIZE - ${#opening} - 2)) x; printf '"}'; } > "$WORK/member.json"
+opening='{"error":1,"session":"s-0123456789abcdef"'
+{ printf '%s' "$opening"; fill $((SIZE - ${#opening} - 1)) ' '; printf '}'; } > "$WORK/space.json"
 declare -A URL
 for shape in member space; do
   "$BUILD/testbed/service/demo_service" --port 0 --package "$WORK/$shape.json" > "$WORK/$shape.out" &
