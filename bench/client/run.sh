@@ -17,7 +17,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 if [ -z "${BENCH_CLIENT_INSIDE:-}" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "bench/client/run.sh: needs root (port 80 in a namespace)" >&2; exit 2; }
   export BENCH_CLIENT_INSIDE=1
-  exec "$top/tools/with-display" unshare --net --pid --fork --mount-proc "$0" "$build" "$rounds"
+  # The display is started inside the private network namespace: its socket there cannot be
+  # confused with another X server of the machine that took the same display number.
+  exec unshare --net --pid --fork --mount-proc "$top/tools/with-display" "$0" "$build" "$rounds"
 fi
 ip link set lo up
 work=$(mktemp -d)
