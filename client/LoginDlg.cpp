@@ -129,9 +129,10 @@ void CLoginDlg::SaveUserInfo() {
     WritePrivateProfileStringW(kSection, kPassWordKey, m_strPassword, path);
 }
 
-bool CLoginDlg::RequestLogin(const CString& account, const CString& password, std::wstring& body) {
+bool CLoginDlg::RequestLogin(const CString& account, const CString& password, std::string& body) {
     std::wstring url(LoginUrl(account, password).GetString());
-    m_pRequest->Request(url, body);
+    // The reply comes as ANSI code page text at once: a large one is never held as wide text.
+    m_pRequest->RequestAnsi(url, body);
     return !body.empty();
 }
 
@@ -163,13 +164,13 @@ void CLoginDlg::OnBnClickedLogin() {
                            : PasswordDigest(typed);
 
     m_stTip.SetWindowText(kTipWaiting);
-    std::wstring body;
+    std::string body;
     if (!RequestLogin(account, password, body)) {
         m_stTip.SetWindowText(kTipNoAnswer);
         return;
     }
     LoginReply reply;
-    ParseLoginReply(WideToAnsi(body), reply);
+    ParseLoginReply(body, reply);
     if (reply.error == 1) {
         m_strAccount = account;
         m_strPassword = password;

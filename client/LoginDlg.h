@@ -50,5 +50,5 @@ protected:
 private:
     void LoadUserInfo();
     void SaveUserInfo();
-    bool RequestLogin(const CString& account, const CString& password, std::wstring& body);
+    bool RequestLogin(const CString& account, const CString& password, std::string& body);
 };

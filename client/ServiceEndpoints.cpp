@@ -41,7 +41,8 @@ void ParseLoginReply(const std::string& text, LoginReply& reply) {
     Json::Value root;
     try {
         Json::Reader reader;
-        if (!reader.parse(text, root)) return;
+        // Read in place: the reader's own copy of the text would double a large reply.
+        if (!reader.parse(text.data(), text.data() + text.size(), root)) return;
     } catch (const std::exception&) {
         // The reader gives up on nesting it will not follow by throwing: not a reply.
         return;

@@ -4,6 +4,8 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -15,6 +17,89 @@ std::wstring Utf8ToWide(const char* utf8) {
     std::vector<wchar_t> buffer(static_cast<size_t>(count));
     MultiByteToWideChar(CP_UTF8, 0, utf8, -1, buffer.data(), count);
     return std::wstring(buffer.data());
+}
+
+namespace {
+
+// True when every byte of text belongs to a well-formed UTF-8 sequence: no stray continuation
+// byte, no overlong form, no surrogate, nothing above U+10FFFF.
+bool IsWellFormedUtf8(const std::string& text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        // Long runs of ASCII, the bulk of any reply, go eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p == end) break;
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - p) < length || p[1] < low || p[1] > high) return false;
+        for (size_t i = 2; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80) return false;
+        p += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Utf8ToAnsi(std::string utf8) {
+    // The conversion ends at the first zero byte, as the zero-terminated conversions do.
+    size_t zero = utf8.find('\0');
+    if (zero != std::string::npos) utf8.resize(zero);
+    // A text the conversions cannot measure in an int comes out empty from them.
+    const size_t kMost = static_cast<size_t>(std::numeric_limits<int>::max()) - 1;
+    if (utf8.empty() || utf8.size() > kMost) return std::string();
+    if (GetACP() != CP_UTF8) return WideToAnsi(Utf8ToWide(utf8.c_str()));
+    // Well-formed UTF-8 comes back from wide characters byte for byte.
+    if (IsWellFormedUtf8(utf8)) return utf8;
+
+    // Otherwise through wide characters, a piece at a time. A piece ends before a byte that
+    // is no continuation byte: no sequence spans such a byte, and a sequence cut at a piece's
+    // end would have been as ill-formed uncut, so every byte converts as it would in one go.
+    const size_t kPiece = 1 << 20;
+    std::string ansi;
+    ansi.reserve(utf8.size());
+    size_t begin = 0;
+    while (begin < utf8.size()) {
+        size_t end = std::min(begin + kPiece, utf8.size());
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+        int chars =
+            MultiByteToWideChar(CP_UTF8, 0, utf8.data() + begin, static_cast<int>(end - begin), nullptr, 0);
+        if (chars <= 0) return std::string();
+        std::wstring wide(static_cast<size_t>(chars), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data() + begin, static_cast<int>(end - begin), &wide[0], chars);
+        int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), chars, nullptr, 0, nullptr, nullptr);
+        if (bytes <= 0) return std::string();
+        size_t at = ansi.size();
+        ansi.resize(at + static_cast<size_t>(bytes));
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), chars, &ansi[at], bytes, nullptr, nullptr);
+        if (ansi.size() > kMost) return std::string();
+        begin = end;
+    }
+    return ansi;
 }
 
 std::string WideToAnsi(const wchar_t* wide) {

@@ -7,6 +7,10 @@
 
 // UTF-8 (zero-terminated) to wide text; an empty result when the text cannot be measured.
 std::wstring Utf8ToWide(const char* utf8);
+// UTF-8 text up to its first zero byte in the system ANSI code page: exactly the bytes of
+// WideToAnsi(Utf8ToWide(text)), without ever holding the whole text as wide characters. Text
+// that is already valid in the code page is handed back in its own buffer.
+std::string Utf8ToAnsi(std::string utf8);
 // Wide text to the system ANSI code page; characters the code page lacks become its default
 // character. The result holds exactly the converted bytes, no terminator.
 std::string WideToAnsi(const wchar_t* wide);

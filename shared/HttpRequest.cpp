@@ -3,6 +3,8 @@
 #include "Helpers.h"
 #include "LogRecord.h"
 
+#include <utility>
+
 namespace {
 
 // The two programs share this source; the updater's requests are its reports.
@@ -41,22 +43,32 @@ size_t CollectReply(char* data, size_t size, size_t count, void* userdata) {
 
 }  // namespace
 
-bool CHttpRequest::Request(const std::wstring& url, std::wstring& reply) {
+bool CHttpRequest::Perform(const std::wstring& url, std::string& body) {
     std::string strUrl = WideToAnsi(url);
     LOG(INFO) << kRequestLogPrefix << MaskSecretQueryValues(strUrl);
     if (!m_hCurl) return false;
 
     curl_easy_setopt(m_hCurl, CURLOPT_URL, strUrl.c_str());
     curl_easy_setopt(m_hCurl, CURLOPT_WRITEFUNCTION, &CollectReply);
-    std::string body;
     curl_easy_setopt(m_hCurl, CURLOPT_WRITEDATA, &body);
 
     // Only the status decides: a body cut short after a 200 still counts, with what came.
     curl_easy_perform(m_hCurl);
 
     long status = 0;
-    if (curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
-        return false;
+    return curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+}
+
+bool CHttpRequest::Request(const std::wstring& url, std::wstring& reply) {
+    std::string body;
+    if (!Perform(url, body)) return false;
     reply = Utf8ToWide(body.c_str());
+    return true;
+}
+
+bool CHttpRequest::RequestAnsi(const std::wstring& url, std::string& reply) {
+    std::string body;
+    if (!Perform(url, body)) return false;
+    reply = Utf8ToAnsi(std::move(body));
     return true;
 }

@@ -77,34 +77,69 @@ LogState& State() {
     return *state;
 }
 
+// The system clock's coarse reading is the time of the timekeeper's last tick, read without
+// the hardware counter behind the precise clock (a third of a record's own time went to the
+// two precise reads). It trails the precise clock by about a tick, a few milliseconds; far
+// from the end of a second both give the same second, and only there is the coarse one used.
+const long kCoarseMarginNs = 100 * 1000 * 1000;
+
 // The local clock GetLocalTime reads, in whole seconds.
 long long Now() {
+    timespec coarse;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &coarse) == 0 && coarse.tv_nsec < 1000000000L - kCoarseMarginNs)
+        return static_cast<long long>(coarse.tv_sec);
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-// GetLocalTime of this thread's last record and the second it fell in. The local time
-// changes only with the second, so records within one second take it from here instead of
-// converting the clock to the time zone each time.
-struct LocalClock {
+// Decimal digits of value, zero-filled to width.
+char* PutDigits(char* out, unsigned value, int width) {
+    char* end = out + width;
+    for (char* p = end; p != out;) {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return end;
+}
+
+// The opening of this thread's lines in the second of its last record: "[(tid)YYYYMMDD
+// HH:MM:SS:". The local time changes only with the second, so records within one second copy
+// it from here instead of converting the clock to the time zone and formatting it each time.
+struct LineStamp {
     long long second = -1;
-    SYSTEMTIME local{};
+    DWORD thread = 0;  // a forked child's thread has an id of its own
+    char text[48];
+    size_t length = 0;
 };
 
-void LocalNow(SYSTEMTIME& out) {
-    thread_local LocalClock t_clock;
+const LineStamp& StampNow() {
+    thread_local LineStamp t_stamp;
     long long before = Now();
-    if (before == t_clock.second) {
-        out = t_clock.local;
-        return;
-    }
-    GetLocalTime(&out);
+    DWORD thread = GetCurrentThreadId();
+    if (before == t_stamp.second && thread == t_stamp.thread) return t_stamp;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char* p = t_stamp.text;
+    *p++ = '[';
+    *p++ = '(';
+    p = std::to_chars(p, t_stamp.text + sizeof t_stamp.text, static_cast<unsigned long>(thread)).ptr;
+    *p++ = ')';
+    p = PutDigits(p, now.wYear, 4);
+    p = PutDigits(p, now.wMonth, 2);
+    p = PutDigits(p, now.wDay, 2);
+    *p++ = ' ';
+    p = PutDigits(p, now.wHour, 2);
+    *p++ = ':';
+    p = PutDigits(p, now.wMinute, 2);
+    *p++ = ':';
+    p = PutDigits(p, now.wSecond, 2);
+    *p++ = ':';
+    t_stamp.length = static_cast<size_t>(p - t_stamp.text);
+    t_stamp.thread = thread;
     // Kept only when the conversion surely fell in the second read before it.
-    if (Now() == before) {
-        t_clock.second = before;
-        t_clock.local = out;
-    }
+    t_stamp.second = Now() == before ? before : -1;
+    return t_stamp;
 }
 
 std::string Trim(const std::string& text) {
@@ -258,16 +293,6 @@ void Emit(LogLevel level, const char* line, size_t size) {
     }
 }
 
-// Decimal digits of value, zero-filled to width.
-char* PutDigits(char* out, unsigned value, int width) {
-    char* end = out + width;
-    for (char* p = end; p != out;) {
-        *--p = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    return end;
-}
-
 }  // namespace
 
 void InitLog(const char* prefix) {
@@ -289,36 +314,20 @@ CLogRecord::CLogRecord(LogLevel level, const char* sourceFile, int line)
       m_nLength(0),
       m_nCapacity(sizeof m_abInline) {
     if (!m_bWritten) return;
-    SYSTEMTIME now;
-    LocalNow(now);
+    const LineStamp& stamp = StampNow();
     const char* unit = sourceFile ? sourceFile : "";
     if (const char* slash = std::strrchr(unit, '\\')) unit = slash + 1;
     const char* name = (level >= LL_DEBUG && level <= LL_FATAL) ? kLevelNames[level] : "";
 
-    // "[(tid)YYYYMMDD HH:MM:SS:LEVEL:" in one pass, then the unit and "(line)] ".
-    char header[64];
-    char* p = header;
-    *p++ = '[';
-    *p++ = '(';
-    p = std::to_chars(p, header + sizeof header, static_cast<unsigned long>(GetCurrentThreadId())).ptr;
-    *p++ = ')';
-    p = PutDigits(p, now.wYear, 4);
-    p = PutDigits(p, now.wMonth, 2);
-    p = PutDigits(p, now.wDay, 2);
-    *p++ = ' ';
-    p = PutDigits(p, now.wHour, 2);
-    *p++ = ':';
-    p = PutDigits(p, now.wMinute, 2);
-    *p++ = ':';
-    p = PutDigits(p, now.wSecond, 2);
-    *p++ = ':';
+    // The stamp, then "LEVEL:", the unit and "(line)] ".
+    Append(stamp.text, stamp.length);
+    char header[48];
     size_t nameLength = std::strlen(name);
-    std::memcpy(p, name, nameLength);
-    p += nameLength;
-    *p++ = ':';
-    Append(header, static_cast<size_t>(p - header));
+    std::memcpy(header, name, nameLength);
+    header[nameLength] = ':';
+    Append(header, nameLength + 1);
     Append(unit, std::strlen(unit));
-    p = header;
+    char* p = header;
     *p++ = '(';
     p = std::to_chars(p, header + sizeof header, line).ptr;
     *p++ = ')';

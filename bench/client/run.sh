@@ -17,7 +17,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 if [ -z "${BENCH_CLIENT_INSIDE:-}" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "bench/client/run.sh: needs root (port 80 in a namespace)" >&2; exit 2; }
   export BENCH_CLIENT_INSIDE=1
-  exec "$top/tools/with-display" unshare --net --pid --fork --mount-proc "$0" "$build" "$rounds"
+  # The display is started inside the private network namespace: its socket there cannot be
+  # confused with another X server of the machine that took the same display number.
+  exec unshare --net --pid --fork --mount-proc "$top/tools/with-display" "$0" "$build" "$rounds"
 fi
 ip link set lo up
 work=$(mktemp -d)
@@ -41,12 +43,17 @@ one() {  # one NAME: a line "NAME first_paint_ms=... rss_kib=... pss_kib=..."
 }
 touch "$work/results"
 if [ "$rounds" -gt 0 ]; then
-  one veltro >/dev/null
-  one bare >/dev/null
+  one veltro >/dev/null || true
+  one bare >/dev/null || true
+  # A start that never showed its page (the probe gives up after 3 s) is counted, not timed.
   for ((r = 1; r <= rounds; r++)); do
-    one veltro
-    one bare
+    one veltro || echo "veltro failed"
+    one bare || echo "bare failed"
   done | tee "$work/results"
+  if grep -q " failed$" "$work/results"; then
+    echo "starts that showed no page: $(grep -c '^veltro failed' "$work/results") of veltro, $(grep -c '^bare failed' "$work/results") of the bare view; last errors:"
+    tail -5 "$work/errors"
+  fi
 fi
 
 # The loading picture's CPU in the client: the service holds the home page back, so the picture
@@ -107,7 +114,7 @@ s2=$(awk '$1 == "animation" { print $6 }' "$work/results" | sort -n)
 if [ -n "${SUMMARY:-}" ]; then
   ours=$(field veltro first_paint_ms | median) peer=$(field bare first_paint_ms | median)
   echo "Client start to first painted page vs bare engine view (time)|$ours ms|$peer ms|$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", b / a }')" >>"$SUMMARY"
-  [ -n "$a" ] && echo "Client's loading picture playing (CPU, % of a core; aim under 1)|$(median <<<"$a") %|—|—" >>"$SUMMARY"
+  [ -n "$a" ] && echo "Client's loading picture playing (CPU, % of a core; aim under 0.8)|$(median <<<"$a") %|—|—" >>"$SUMMARY"
   for key in rss_kib pss_kib; do
     ours=$(field veltro $key | median) peer=$(field bare $key | median)
     label=$([ $key = rss_kib ] && echo "resident set" || echo "proportional set")

@@ -12,10 +12,14 @@ TOP=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$TOP/build}
 ROUNDS=${2:-7}
 WORK=$(mktemp -d)
+# Downloads land on a disk file system and, apart, in memory (tmpfs): the page cache and
+# write-back of a disk file cost what a tmpfs file does not.
+DISK=$(mktemp -d "${BENCH_DISK_DIR:-$BUILD}/.bench-download.XXXXXX")
+SHM=$(mktemp -d /dev/shm/bench-download.XXXXXX)
 SERVICE_PID=
 cleanup() {
   [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null && wait "$SERVICE_PID" 2>/dev/null
-  rm -rf "$WORK"
+  rm -rf "$WORK" "$DISK" "$SHM"
 }
 trap cleanup EXIT
 
@@ -36,9 +40,13 @@ run() {
 check_digest() {
   [ "$(cut -c1-32 "$WORK/out")" = "$EXPECTED" ] || { echo "wrong digest from $1" >&2; exit 1; }
 }
-check_download() {
-  cmp -s "$WORK/package.bin" "$WORK/got.bin" || { echo "wrong download from $1" >&2; exit 1; }
-  rm -f "$WORK/got.bin"
+# download NAME DIR CMD...: CMD writes a fresh file DIR/got.bin, checked against the package.
+download() {
+  local name=$1 dir=$2; shift 2
+  rm -f "$dir/got.bin"
+  run "$name" "$@" "$dir/got.bin"
+  cmp -s "$WORK/package.bin" "$dir/got.bin" || { echo "wrong download from $name" >&2; exit 1; }
+  rm -f "$dir/got.bin"
 }
 
 "$BUILD/testbed/service/demo_service" --port 0 --package "$WORK/package.bin" > "$WORK/service.out" &
@@ -46,14 +54,25 @@ SERVICE_PID=$!
 for _ in $(seq 100); do grep -q listening "$WORK/service.out" 2>/dev/null && break; sleep 0.05; done
 URL="http://$(sed 's/listening //' "$WORK/service.out")/vlt/apps/veltro.exe"
 
+round=0
 for _ in $(seq "$ROUNDS"); do
   run digestfile "$BUILD/bench/transfer/bench_digest" file "$WORK/package.bin"; check_digest DigestFile
   run md5sum md5sum "$WORK/package.bin"; check_digest md5sum
   run openssl openssl md5 -r "$WORK/package.bin"; check_digest openssl
   run transform "$BUILD/bench/transfer/bench_digest" transform "$WORK/package.bin"; check_digest transform
   run reads "$BUILD/bench/transfer/bench_digest" reads "$WORK/package.bin"
-  run download "$BUILD/bench/transfer/bench_download" "$URL" "$WORK/got.bin"; check_download CHttpDownload
-  run curl curl -s -o "$WORK/got.bin" "$URL"; check_download curl
+  # Either contender goes first in every other round.
+  for dir in "$DISK" "$SHM"; do
+    where=$([ "$dir" = "$DISK" ] && echo disk || echo shm)
+    if [ $((round % 2)) = 0 ]; then
+      download "download-$where" "$dir" "$BUILD/bench/transfer/bench_download" "$URL"
+      download "curl-$where" "$dir" curl -s "$URL" -o
+    else
+      download "curl-$where" "$dir" curl -s "$URL" -o
+      download "download-$where" "$dir" "$BUILD/bench/transfer/bench_download" "$URL"
+    fi
+  done
+  round=$((round + 1))
 done
 
 # median NAME: "seconds MiB/s peak_MiB cpu_seconds" (the run of median wall time)
@@ -77,8 +96,10 @@ row "CMD5Checksum::DigestFile" digestfile md5sum
 row "openssl md5" openssl md5sum
 row "our transform, 64 KiB reads" transform md5sum
 row "DigestFile's reads alone" reads md5sum
-row "curl -o FILE (peer)" curl curl
-row "CHttpDownload::Download" download curl
+row "curl -o FILE on $(df --output=fstype "$DISK" | tail -1) (peer)" curl-disk curl-disk
+row "CHttpDownload::Download on $(df --output=fstype "$DISK" | tail -1)" download-disk curl-disk
+row "curl -o FILE on tmpfs (peer)" curl-shm curl-shm
+row "CHttpDownload::Download on tmpfs" download-shm curl-shm
 
 if [ -n "${SUMMARY:-}" ]; then
   summary() {  # summary LABEL NAME PEER FIELD UNIT: one line of ratios, peer / ours
@@ -88,6 +109,7 @@ if [ -n "${SUMMARY:-}" ]; then
       'BEGIN { printf "%s|%s %s|%s %s|%.2f\n", l, a, u, b, u, b / a }' >> "$SUMMARY"
   }
   summary "DigestFile vs md5sum, 256 MiB from the page cache (time)" digestfile md5sum 0 s
-  summary "Download vs curl -o, 256 MiB over loopback (time)" download curl 0 s
-  summary "Download vs curl -o, peak resident memory" download curl 2 MiB
+  summary "Download vs curl -o, 256 MiB over loopback to a fresh file on $(df --output=fstype "$DISK" | tail -1) (time)" download-disk curl-disk 0 s
+  summary "Download vs curl -o, 256 MiB over loopback to a fresh file on tmpfs (time)" download-shm curl-shm 0 s
+  summary "Download vs curl -o, peak resident memory" download-disk curl-disk 2 MiB
 fi

@@ -3,11 +3,30 @@
 #include "kernel/standin.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+namespace {
+
+// Empties a file opened for writing. A file that is empty already (one just created, above
+// all) is not truncated: on ext4 a truncate to zero marks the file as one being replaced, and
+// its close then starts the write-back of everything written since, on the closing thread.
+// Its times still change as a truncate would change them.
+bool TruncateForWriting(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+        futimens(fd, times);
+        return true;
+    }
+    return ftruncate(fd, 0) == 0;
+}
+
+}  // namespace
 
 errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
     if (!pFile) return EINVAL;
@@ -47,7 +66,7 @@ errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
         close(fd);
         return EACCES;
     }
-    if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {
+    if (mode[0] == 'w' && !TruncateForWriting(fd)) {
         int err = errno;
         close(fd);
         return err;

@@ -239,8 +239,14 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-    auto f = FileOf(hFile);
-    if (!f) return FALSE;
+    // The object is held as the table hands it over and only looked at as a file: a log
+    // line pays for no second count of references.
+    std::shared_ptr<standin::KernelObject> object = standin::LookupHandle(hFile);
+    FileObject* f = dynamic_cast<FileObject*>(object.get());
+    if (!f) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
     if (lpOverlapped) {
         standin::Gap("file", "overlapped WriteFile");
         return FALSE;

@@ -63,6 +63,7 @@ struct HookRecord {
     struct Progress {
         uint32_t total, received;
         DWORD thread;
+        uintmax_t fileSize;  // of the target, as the report came
     };
     struct Finish {
         int32_t ok;
@@ -77,8 +78,10 @@ struct HookRecord {
 HookRecord g_hooks;
 
 void OnProgress(uint32_t total, uint32_t received) {
+    std::error_code ec;
+    uintmax_t size = fs::file_size(TargetFile(), ec);
     std::lock_guard<std::mutex> guard(g_hooks.lock);
-    g_hooks.progress.push_back({total, received, GetCurrentThreadId()});
+    g_hooks.progress.push_back({total, received, GetCurrentThreadId(), ec ? UINTMAX_MAX : size});
 }
 
 void OnFinished(int32_t ok) {
@@ -303,6 +306,10 @@ TEST_P(DownloadProgressTest, TotalsAndReceivedCounts) {
     }
     EXPECT_EQ(g_hooks.progress.back().received, size);
     EXPECT_EQ(g_hooks.progress.back().total, c.lengthKnown ? size : 0u);
+    // Whatever the writes look like, the file holds everything reported as received, at
+    // every report, and in the end exactly the body.
+    for (const auto& p : g_hooks.progress) ASSERT_EQ(p.fileSize, p.received);
+    EXPECT_TRUE(ReadFile(TargetFile()) == ReadFile(s_package));
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, DownloadProgressTest, ::testing::ValuesIn(kProgressCases),

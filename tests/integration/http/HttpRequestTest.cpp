@@ -1,6 +1,7 @@
 // CHttpRequest against a real demo_service on loopback. This source is built into one
 // test program per foundation build; the two differ only in the log prefix.
 #include "HttpRequest.h"
+#include "Helpers.h"
 #include "LogRecord.h"
 
 #include <windows.h>
@@ -80,8 +81,43 @@ TEST_P(RequestReplyTest, ResultAndReply) {
     std::wstring reply = L"unchanged";
     EXPECT_EQ(request.Request(s_service->WideUrl(c.target), reply), c.ok);
     EXPECT_TRUE(reply == c.reply) << "reply has " << reply.size() << " characters";
-    // Exactly one GET went out: a redirect is not followed.
-    EXPECT_EQ(s_service->Requests(), std::vector<std::string>{"GET " + c.target});
+    // The ANSI form of the same request: the same outcome, the reply as WideToAnsi gives it.
+    std::string ansi = "unchanged";
+    EXPECT_EQ(request.RequestAnsi(s_service->WideUrl(c.target), ansi), c.ok);
+    EXPECT_TRUE(ansi == WideToAnsi(c.reply)) << "reply has " << ansi.size() << " bytes";
+    // Exactly one GET went out each time: a redirect is not followed.
+    EXPECT_EQ(s_service->Requests(), (std::vector<std::string>{"GET " + c.target, "GET " + c.target}));
+}
+
+// Bodies of every size class, from one byte to many of libcurl's pieces and of the
+// conversion's, well-formed and not: the ANSI reply is the wide reply's ANSI text exactly.
+TEST(RequestSizes, AnsiReplyIsTheWideReplyInAnsiText) {
+    const fs::path package = WorkDir() / "reply.bin";
+    WriteFile(package, "");
+    DemoService service(package);
+    std::string pattern;
+    for (int i = 0; pattern.size() < (3u << 20); ++i)
+        pattern += i % 7 ? "登录成功,{\"error\":1} " : "\xE4\xB8";
+    const size_t sizes[] = {
+        1, 100, 16383, 16384, 16385, 65537, (1u << 20) - 1, 1u << 20, (1u << 20) + 2, 3u << 20};
+    CHttpRequest request;
+    request.Init();
+    for (size_t size : sizes) {
+        for (bool wellFormed : {true, false}) {
+            std::string body = wellFormed ? std::string() : pattern.substr(0, size);
+            if (wellFormed)
+                while (body.size() < size) body += "登录成功 ";
+            body.resize(size);
+            WriteFile(package, body);
+            std::wstring wide;
+            std::string ansi;
+            ASSERT_TRUE(request.Request(service.WideUrl("/vlt/apps/veltro.exe"), wide));
+            ASSERT_TRUE(request.RequestAnsi(service.WideUrl("/vlt/apps/veltro.exe"), ansi));
+            std::string expected = WideToAnsi(wide);
+            EXPECT_EQ(ansi.size(), expected.size()) << size << (wellFormed ? " well-formed" : " ill-formed");
+            EXPECT_TRUE(ansi == expected) << size << (wellFormed ? " well-formed" : " ill-formed");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, RequestReplyTest, ::testing::ValuesIn(kReplyCases),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <memory>
@@ -499,3 +500,46 @@ TEST(SharingAcrossProcesses, ExclusiveOpensSerialiseRacingProcesses) {
     EXPECT_EQ(TempWorld::Read(world.Linux("counter")), std::to_string(kProcesses * kTimes));
     EXPECT_GT(refused, 0) << "the processes never met";
 }
+
+// A writing stream starts from an empty file marked as just modified, whether the file was
+// missing, empty or full; an empty one is not truncated again, which must not show.
+struct StreamTruncateRow {
+    const char* name;
+    const char* before;  // null: no file
+};
+
+void PrintTo(const StreamTruncateRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class StreamTruncate : public ::testing::TestWithParam<StreamTruncateRow> {};
+
+TEST_P(StreamTruncate, WritingStreamEmptiesAndMarksTheFileModified) {
+    const StreamTruncateRow& r = GetParam();
+    TempWorld world;
+    std::string path = world.Linux("package.exe");
+    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+    if (r.before) {
+        TempWorld::Write(path, r.before);
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    }
+    FILE* f = nullptr;
+    ASSERT_EQ(fopen_s(&f, standin::ToUtf8(world.Platform("package.exe")).c_str(), "wb+"), 0);
+    struct stat st;
+    ASSERT_EQ(fstat(fileno(f), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_GT(st.st_mtim.tv_sec, old[1].tv_sec);
+    EXPECT_GT(st.st_ctim.tv_sec, old[1].tv_sec);
+    if (r.before) EXPECT_EQ(st.st_atim.tv_sec, old[0].tv_sec) << "reading time left alone";
+    ASSERT_EQ(fwrite("new", 1, 3, f), 3u);
+    fclose(f);
+    EXPECT_EQ(TempWorld::Read(path), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StreamTruncate,
+                         ::testing::Values(StreamTruncateRow{"missing", nullptr},
+                                           StreamTruncateRow{"empty", ""},
+                                           StreamTruncateRow{"full", "old package"}),
+                         [](const ::testing::TestParamInfo<StreamTruncateRow>& i) {
+                             return std::string(i.param.name);
+                         });

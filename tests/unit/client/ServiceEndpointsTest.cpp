@@ -51,7 +51,25 @@ TEST_P(ParseLoginReplyTest, ReadsWhatTheRulesAllow) {
 
 const std::string kDeep = std::string(100000, '[') + std::string(100000, ']');
 
+// Large replies, read where they lie: a member past the reader's pieces, a session that long.
+const std::string kLargeMember(3u << 20, 'x');
+const std::wstring kLargeSession(2u << 20, L'\u4F1A');
+std::string LargeSessionText() {
+    std::string text;
+    for (size_t i = 0; i < kLargeSession.size(); ++i) text += "\xE4\xBC\x9A";
+    return text;
+}
+
 const ReplyRow kReplyRows[] = {
+    {"LargeMemberBesideTheSession",
+     "{\"error\":1,\"enterprisename\":\"" + kLargeMember + "\",\"session\":\"big\"}" +
+         std::string(1u << 20, ' '),
+     1, L"big"},
+    {"LargeSession", "{\"error\":1,\"session\":\"" + LargeSessionText() + "\"}", 1, kLargeSession.c_str()},
+    {"TextAfterTheObject", R"({"error":1,"session":"t"} and more)", 1, L"t"},
+    {"ZeroByteAfterTheObject", std::string("{\"error\":1,\"session\":\"z\"}\0{", 28), 1, L"z"},
+    {"ZeroByteInsideTheObject", std::string("{\"error\":1,\0\"session\":\"z\"}", 27), 7, L"old"},
+    {"CutBeforeTheObjectEnds", R"({"error":1,"session":"s")", 7, L"old"},
     {"LoggedIn", R"({"error":1,"session":"abc","enterprisename":"演示企业"})", 1, L"abc"},
     {"Refused", R"({"error":0})", 0, L""},
     {"OtherValue", R"({"error":2,"session":"x"})", 2, L"x"},

@@ -51,6 +51,74 @@ TEST(Conversions, InvalidUtf8IsReplacedNotRejected) {
     EXPECT_EQ(wide[2], L'b');
 }
 
+// The reply conversion skips the wide text; it must give exactly the bytes of the round trip
+// through it, for well-formed text (handed back as it is) and ill-formed text (converted a
+// piece of 1 MiB at a time) alike, wherever a sequence meets a piece's end.
+std::string RoundTrip(const std::string& utf8) {
+    return WideToAnsi(Utf8ToWide(utf8.c_str()));
+}
+
+std::string Around(size_t at, const std::string& middle) {
+    std::string text(at - 1, 'a');
+    return text + middle + std::string(64, 'z');
+}
+
+TEST(Conversions, Utf8ToAnsiGivesTheBytesOfTheRoundTrip) {
+    const size_t kPiece = 1 << 20;
+    struct Row {
+        const char* name;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"empty", ""},
+        {"ascii", "{\"error\":1,\"session\":\"s-1\"}"},
+        {"chinese and an emoji", "中文\xF0\x9F\x98\x80!"},
+        {"ends at the first zero", std::string("ab\0cd", 5)},
+        {"stray continuation bytes",
+         "a\x80\xBF\x80"
+         "b"},
+        {"cut sequences", "\xE4\xB8 \xF0\x9F\x98 \xC3"},
+        {"overlong forms", "\xC0\xAF \xE0\x80\xAF \xF0\x80\x80\xAF \xC1\xBF"},
+        {"surrogates", "\xED\xA0\x80\xED\xBF\xBF"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80\x80\x80 \xFF\xFE"},
+        {"largest forms", "\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xDF\xBF"},
+        {"well-formed across the piece end", Around(kPiece - 1, "登录")},
+        {"cut sequence at the piece end", Around(kPiece,
+                                                 "\xE4\xB8"
+                                                 "b\xE4")},
+        {"ill-formed just before the piece end", Around(kPiece - 2, "\xFF\xE4\xB8\xAD")},
+        {"continuation run over the piece end", Around(kPiece - 3, "\xE4" + std::string(9, '\x80') + "x")},
+        {"ill-formed after three pieces", std::string(3 * kPiece + 5, 'q') + "\xC3("},
+    };
+    for (const Row& r : rows) {
+        std::string expected = RoundTrip(r.utf8);
+        std::string got = Utf8ToAnsi(r.utf8);
+        EXPECT_EQ(got.size(), expected.size()) << r.name;
+        EXPECT_TRUE(got == expected) << r.name;
+    }
+    // Every byte value after every other, in short texts.
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; b += 5) {
+            std::string text = {static_cast<char>(a), static_cast<char>(b), '\xA0', 'x'};
+            ASSERT_TRUE(Utf8ToAnsi(text) == RoundTrip(text)) << a << " " << b;
+        }
+}
+
+TEST(Conversions, Utf8ToAnsiOfRandomTextAcrossPieces) {
+    // Mostly well-formed text with an ill-formed byte now and then, over several pieces.
+    unsigned seed = 24;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const char* pieces[] = {"a", " ", "登", "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80", "\xE4\xB8", "\xFF"};
+    std::string text;
+    while (text.size() < (5u << 20)) {
+        unsigned r = next();
+        text += pieces[r % 1000 == 0 ? 5 + r % 3 : r % 5];
+    }
+    std::string expected = RoundTrip(text);
+    EXPECT_NE(expected, text) << "the text holds ill-formed bytes";
+    EXPECT_TRUE(Utf8ToAnsi(text) == expected);
+}
+
 struct InstallCase {
     const char* label;
     const wchar_t* given;
