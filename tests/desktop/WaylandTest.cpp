@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "Fixture.h"
+#include "Processes.h"
 
 namespace e2e {
 namespace {
@@ -88,14 +89,8 @@ std::vector<std::string> CommandLine(pid_t pid) {
 
 // The parent of a process, from /proc (0 when it is gone).
 pid_t ParentOf(pid_t pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t end = stat.rfind(')');
-    if (end == std::string::npos) return 0;
-    std::istringstream rest(stat.substr(end + 1));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    return parent;
+    std::string parent = proctest::StatField(pid, 4);
+    return parent.empty() ? 0 : pid_t(std::stol(parent));
 }
 
 // The compositor on a private runtime folder, with Xwayland on the display it chose.

@@ -53,12 +53,24 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
     return support::PollUntil(done, std::chrono::milliseconds(ms));
 }
 
+// Field `n` (counted from 1, as proc(5) counts them; 3 and later) of a process's stat line,
+// read after its name, which may hold spaces and parentheses; empty when the process is gone.
+inline std::string StatField(pid_t pid, int n) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return "";
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int at = 3; at <= n; ++at)
+        if (!(fields >> field)) return "";
+    return field;
+}
+
 // A process is gone when /proc has no live entry for it (a zombie counts as gone only for
 // processes that are not ours to reap).
 inline char ProcessState(pid_t pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+    std::string state = StatField(pid, 3);
+    return state.empty() ? 0 : state[0];
 }
 inline bool ProcessGone(pid_t pid) {
     char s = ProcessState(pid);
@@ -69,17 +81,10 @@ inline bool ProcessGone(pid_t pid) {
 // ninth field of its stat line) still shows its parent's image; it is no copy of that program,
 // as the process snapshot holds too. Kernel threads carry the mark for good.
 inline bool ForkedWithoutExec(pid_t pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return false;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    for (int n = 3; n <= 9 && (fields >> field); ++n) {
-        if (n < 9) continue;
-        unsigned long flags = std::strtoul(field.c_str(), nullptr, 10);
-        return (flags & 0x40) && !(flags & 0x00200000);
-    }
-    return false;
+    std::string field = StatField(pid, 9);
+    if (field.empty()) return false;
+    unsigned long flags = std::strtoul(field.c_str(), nullptr, 10);
+    return (flags & 0x40) && !(flags & 0x00200000);
 }
 
 // Copies a program (keeping it executable) and returns the copy's path.

@@ -42,6 +42,14 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在启动") == 1; }, 20s)) << world->Log();
         ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << "no tray icon" << world->Diagnosis();
     }
+    // The same with the product's programs running, as the updater meets them on a user's machine.
+    void StartWithProductInTray() {
+        world->StartDisplay();
+        world->StartService();
+        world->StartProduct();
+        world->StartTovik();
+        ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
+    }
     // A click on the tray icon opens the window. The icon is looked up until it is found: one
     // look through the X tools may miss it on a loaded display.
     void OpenFromTray() { ASSERT_TRUE(OpenWindowFromTray(*world, window, 5s)); }
@@ -215,11 +223,7 @@ TEST_F(Interactive, UpgradeDownloadsWithProgressAndInstalls) {
 // The whole road with the installation under a folder with a space and Chinese characters.
 TEST_F(Interactive, WholeRoadUnderAChineseFolder) {
     world->Build({"--folder", "Orlo 客户端"});
-    world->StartDisplay();
-    world->StartService();
-    world->StartProduct();
-    world->StartTovik();
-    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
+    ASSERT_NO_FATAL_FAILURE(StartWithProductInTray());
     OpenFromTray();
     ASSERT_TRUE(WaitState(*world, kReadyToDownload));
     ClickUpgrade();
@@ -538,11 +542,7 @@ TEST_F(Interactive, ClickDuringTheHandOffIsAnsweredAtOnce) {
     world->Build();
     for (const char* program : {"orlo_manager", "zuro_dovuzavez", "orlo_client"})
         std::ofstream(world->Install() + "/bin/" + program + ".behaviour") << "ignore-close\n";
-    world->StartDisplay();
-    world->StartService();
-    world->StartProduct();
-    world->StartTovik();
-    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
+    ASSERT_NO_FATAL_FAILURE(StartWithProductInTray());
     OpenFromTray();
     ClickUpgrade();
     ASSERT_TRUE(LogHas("安装之前tovik.exe自动关闭进程")) << world->Log();
@@ -588,11 +588,7 @@ TEST_F(Interactive, BackupThatCannotBeWholeOffersNoUpdate) {
     std::string backup = world->Install() + "/backup";
     fs::create_directories(backup);
     ASSERT_EQ(0, world->Run({"mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", backup}));
-    world->StartDisplay();
-    world->StartService();
-    world->StartProduct();
-    world->StartTovik();
-    ASSERT_TRUE(world->WaitTrayIcon(trayX, trayY, 20s)) << world->Diagnosis();
+    ASSERT_NO_FATAL_FAILURE(StartWithProductInTray());
     OpenFromTray();
     Look look;
     EXPECT_TRUE(WaitUntil(
