@@ -1,6 +1,12 @@
 #include "MD5Checksum.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -10,6 +16,102 @@ namespace {
 // own cost small beside the digest's; smaller ones spend as much time in read calls as in
 // the digest itself.
 const UINT kReadPiece = 64 * 1024;
+
+// Reads a file's pieces on a thread of its own, a few pieces ahead of the digest, so the
+// copying out of the page cache runs beside the transform instead of between its blocks.
+// The reads and their stop are those of a plain loop: pieces in order, up to the first read
+// that returns no bytes, or to the first read that throws, whose exception is handed over
+// as it was thrown.
+class PieceReader {
+public:
+    explicit PieceReader(CFile& file) : m_file(file), m_buffer(size_t{kSlots} * kReadPiece) {
+        m_thread = std::thread([this] { ReadAhead(); });
+    }
+
+    ~PieceReader() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_readerWake.notify_one();
+        m_thread.join();
+    }
+
+    // The next piece and its length; 0 at the end. Rethrows the read's exception in its
+    // place. The piece stays valid until the next call.
+    const BYTE* Next(UINT& nLength) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_taken) {
+            ++m_consumed;
+            // The reader is woken when half the ring is free again, not for every piece.
+            if (m_readerWaiting && m_produced - m_consumed <= kSlots / 2) m_readerWake.notify_one();
+        }
+        m_taken = false;
+        while (m_produced == m_consumed && !m_finished) {
+            m_digestWaiting = true;
+            m_digestWake.wait(lock);
+            m_digestWaiting = false;
+        }
+        if (m_produced == m_consumed) {
+            if (m_error) std::rethrow_exception(m_error);
+            nLength = 0;
+            return nullptr;
+        }
+        size_t slot = m_consumed % kSlots;
+        nLength = m_lengths[slot];
+        m_taken = true;
+        return m_buffer.data() + slot * kReadPiece;
+    }
+
+private:
+    // Sixteen pieces ahead keep the digest from ever waiting on a read and wake the reader
+    // seldom; fewer left the digest waiting, measurably, more gained nothing.
+    static const unsigned kSlots = 16;
+
+    void ReadAhead() {
+        for (;;) {
+            size_t slot;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                while (m_produced - m_consumed == kSlots && !m_stop) {
+                    m_readerWaiting = true;
+                    m_readerWake.wait(lock);
+                    m_readerWaiting = false;
+                }
+                if (m_stop) return;
+                slot = m_produced % kSlots;
+            }
+            UINT nRead = 0;
+            std::exception_ptr error;
+            try {
+                nRead = m_file.Read(m_buffer.data() + slot * kReadPiece, kReadPiece);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (error || nRead == 0) {
+                m_error = error;
+                m_finished = true;
+            } else {
+                m_lengths[slot] = nRead;
+                ++m_produced;
+            }
+            if (m_digestWaiting) m_digestWake.notify_one();
+            if (m_finished) return;
+        }
+    }
+
+    CFile& m_file;
+    std::vector<BYTE> m_buffer;
+    UINT m_lengths[kSlots] = {};
+    std::mutex m_mutex;
+    std::condition_variable m_readerWake, m_digestWake;
+    unsigned long long m_produced = 0, m_consumed = 0;
+    bool m_taken = false, m_finished = false, m_stop = false;
+    bool m_readerWaiting = false, m_digestWaiting = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
 
 inline ULONG RotateLeft(ULONG x, int n) {
     return (x << n) | (x >> (32 - n));
@@ -195,11 +297,23 @@ CString CMD5Checksum::DigestFile(CString strFilePath) {
     if (!file.Open(strFilePath, CFile::modeRead | CFile::shareDenyWrite)) return CString();
 
     CMD5Checksum context;
-    // On the heap: the updater's worker threads need not have room for it on their stacks.
-    std::vector<BYTE> piece(kReadPiece);
     // CFile::Read throws on a read error; the CFile destructor closes the file as the
     // exception passes to the caller.
-    for (UINT nRead; (nRead = file.Read(piece.data(), kReadPiece)) > 0;) context.Update(piece.data(), nRead);
+    std::unique_ptr<PieceReader> reader;
+    try {
+        reader.reset(new PieceReader(file));
+    } catch (const std::system_error&) {
+        // No thread to read ahead with: the pieces are read in turn.
+    }
+    if (reader) {
+        for (UINT nRead; const BYTE* piece = reader->Next(nRead);) context.Update(piece, nRead);
+        reader.reset();
+    } else {
+        // On the heap: the updater's worker threads need not have room for it on their stacks.
+        std::vector<BYTE> piece(kReadPiece);
+        for (UINT nRead; (nRead = file.Read(piece.data(), kReadPiece)) > 0;)
+            context.Update(piece.data(), nRead);
+    }
     file.Close();
 
     BYTE digest[16];

@@ -1,6 +1,6 @@
 // bench_digest file|transform|reads PATH: prints the lower-case MD5 of PATH.
 //   file       CMD5Checksum::DigestFile, as the updater checks a package (64 KiB reads
-//              through CFile)
+//              through CFile, on a thread of their own ahead of the digest)
 //   transform  the same context fed from 64 KiB read(2) pieces, to tell the cost of the
 //              transform from the cost of the reads through CFile
 //   reads      only CFile reads of DigestFile's piece size, no digest; prints the length

@@ -5,6 +5,7 @@
 //   "error" that is no number, bool or null, or out of the signed 32-bit range: both kept;
 //   otherwise "error" is read; a "session" that is a number, array or object keeps the old
 //   session, every other one is replaced.
+// Beyond those rules, the reply must come out exactly as a whole jsoncpp document reads it.
 #include <json/json.h>
 
 #include <climits>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "JsoncppLoginReply.h"
 #include "ServiceEndpoints.h"
 
 namespace {
@@ -30,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reply.error = 7;
     reply.session = L"old";
     ParseLoginReply(body, reply);
+
+    LoginReply reference;
+    reference.error = 7;
+    reference.session = L"old";
+    ReadLoginReplyWithJsoncpp(body, reference);
+    if (reply.error != reference.error) Broken("the error differs from the document reader's");
+    if (reply.session != reference.session) Broken("the session differs from the document reader's");
 
     Json::Value root;
     bool parsed = false;
