@@ -43,11 +43,13 @@ uint64_t GenerationOf(uint64_t state) {
     return state >> 32;
 }
 
+// Slots come in chunks that stay while the process lives, so a slot found by a handle is
+// always memory of the table, whatever the handle's state. Zero before any code runs and
+// never destroyed, so a call needs no check that the table is set up.
+std::atomic<HandleSlot*> g_chunks[kSlots / kChunkSlots];
+
 struct HandleTable {
-    std::mutex lock;  // for opening and for the end of a slot's generation, not for use
-    // Slots come in chunks that stay while the process lives, so a slot found by a handle is
-    // always memory of the table, whatever the handle's state.
-    std::atomic<HandleSlot*> chunks[kSlots / kChunkSlots] = {};
+    std::mutex lock;    // for opening and for the end of a slot's generation, not for use
     uint32_t used = 1;  // slot 0 would give the null handle
     uint32_t freeHead = 0;
 };
@@ -57,14 +59,14 @@ HandleTable& Table() {
 }
 
 // The slot a handle's bits name and the generation they carry, or null for bits no handle has.
-HandleSlot* SlotOf(HANDLE handle, uint64_t* generation) {
+inline HandleSlot* SlotOf(HANDLE handle, uint64_t* generation) {
     uint64_t value = reinterpret_cast<uintptr_t>(handle);
     if (value & 3) return nullptr;
     value >>= 2;
     uint32_t index = static_cast<uint32_t>(value & (kSlots - 1));
     *generation = value >> kSlotBits;
     if (index == 0 || *generation > kLastGeneration) return nullptr;
-    HandleSlot* chunk = Table().chunks[index >> kChunkBits].load(std::memory_order_acquire);
+    HandleSlot* chunk = g_chunks[index >> kChunkBits].load(std::memory_order_acquire);
     return chunk ? &chunk[index & (kChunkSlots - 1)] : nullptr;
 }
 
@@ -126,13 +128,13 @@ HANDLE NewHandle(std::shared_ptr<KernelObject> object) {
     uint32_t index = t.freeHead;
     HandleSlot* slot;
     if (index != 0) {
-        HandleSlot* chunk = t.chunks[index >> kChunkBits].load(std::memory_order_relaxed);
+        HandleSlot* chunk = g_chunks[index >> kChunkBits].load(std::memory_order_relaxed);
         slot = &chunk[index & (kChunkSlots - 1)];
         t.freeHead = slot->nextFree;
     } else {
         if (t.used == kSlots) throw std::bad_alloc();  // sixteen million handles open at once
         index = t.used++;
-        std::atomic<HandleSlot*>& chunk = t.chunks[index >> kChunkBits];
+        std::atomic<HandleSlot*>& chunk = g_chunks[index >> kChunkBits];
         if (!chunk.load(std::memory_order_relaxed))
             chunk.store(new HandleSlot[kChunkSlots], std::memory_order_release);
         slot = &chunk.load(std::memory_order_relaxed)[index & (kChunkSlots - 1)];
@@ -154,7 +156,7 @@ std::vector<int> InheritableDescriptors() {
     std::lock_guard<std::mutex> g(t.lock);
     for (uint32_t index = 1; index < t.used; ++index) {
         HandleSlot& slot =
-            t.chunks[index >> kChunkBits].load(std::memory_order_relaxed)[index & (kChunkSlots - 1)];
+            g_chunks[index >> kChunkBits].load(std::memory_order_relaxed)[index & (kChunkSlots - 1)];
         if (!(slot.state.load(std::memory_order_acquire) & kOpen) || !slot.owner) continue;
         int fd = slot.owner->InheritableDescriptor();
         if (fd >= 0) fds.push_back(fd);
