@@ -239,10 +239,9 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-    // The object is held as the table hands it over and only looked at as a file: a log
-    // line pays for no second count of references.
-    std::shared_ptr<standin::KernelObject> object = standin::LookupHandle(hFile);
-    FileObject* f = dynamic_cast<FileObject*>(object.get());
+    // Held in the table, without a count of references: a log line writes through here.
+    standin::HandleHold hold(hFile);
+    FileObject* f = hold.As<FileObject>();
     if (!f) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

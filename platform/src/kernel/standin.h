@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 // The sanitizers this build runs under (1 or 0), for the few places that tell them what they
@@ -49,6 +50,39 @@ public:
 // Registers an object and returns a fresh handle for it (never null, never
 // INVALID_HANDLE_VALUE).
 HANDLE NewHandle(std::shared_ptr<KernelObject> object);
+
+struct HandleSlot;
+// The object behind a handle, held for as long as the hold lives: a handle closed meanwhile
+// on another thread keeps its object until the hold ends. Empty (last error
+// ERROR_INVALID_HANDLE) for an unknown or closed handle. Cheaper than LookupHandle: no
+// table lock and no count of the object's references.
+class HandleHold {
+public:
+    explicit HandleHold(HANDLE handle);
+    ~HandleHold();
+    HandleHold(const HandleHold&) = delete;
+    HandleHold& operator=(const HandleHold&) = delete;
+
+    explicit operator bool() const { return object_ != nullptr; }
+    KernelObject* get() const { return object_; }
+    KernelObject* operator->() const { return object_; }
+    // The object as a T, or null when it is not one.
+    template <class T>
+    T* As() const {
+        if (!object_) return nullptr;
+        // The exact type is the common case and needs no walk of the class tree.
+        if (typeid(*object_) == typeid(T)) return static_cast<T*>(object_);
+        return dynamic_cast<T*>(object_);
+    }
+    // A reference of its own to the object, to keep it past the hold.
+    std::shared_ptr<KernelObject> Shared() const;
+
+private:
+    HandleSlot* slot_ = nullptr;
+    uint32_t index_ = 0;
+    KernelObject* object_ = nullptr;
+};
+
 // The object behind a handle, or null (last error ERROR_INVALID_HANDLE) for an unknown one.
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 template <class T>

@@ -402,7 +402,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
 }
 
 BOOL ReleaseMutex(HANDLE hMutex) {
-    auto object = LookupHandleAs<MutexObject>(hMutex);
+    HandleHold hold(hMutex);
+    MutexObject* object = hold.As<MutexObject>();
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -10,7 +10,8 @@
 using namespace standin;
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-    auto object = LookupHandle(hHandle);
+    // The hold keeps the object for the whole wait, even if another thread closes the handle.
+    HandleHold object(hHandle);
     if (!object) return WAIT_FAILED;  // last error already ERROR_INVALID_HANDLE
     return object->Wait(dwMilliseconds);
 }
