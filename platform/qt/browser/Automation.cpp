@@ -147,7 +147,10 @@ public:
         if (FAILED(hr)) return hr;
         if (type.toString() == QLatin1String("undefined")) return DISP_E_UNKNOWNNAME;
         auto it = m_ids.find(name);
-        if (it == m_ids.end()) it = m_ids.emplace(name, DISPID(1000 + m_ids.size())).first;
+        if (it == m_ids.end()) {
+            it = m_ids.emplace(name, DISPID(1000 + m_ids.size())).first;
+            m_quoted.emplace(it->second, JsString(name));
+        }
         ids[0] = it->second;
         // Further names would be the member's parameter names, which scripts do not have.
         return cNames > 1 ? DISP_E_UNKNOWNNAME : S_OK;
@@ -155,10 +158,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* excep, UINT* argErr) override {
-        QString name;
-        for (const auto& kv : m_ids)
-            if (kv.second == id) name = kv.first;
-        if (name.isEmpty()) return DISP_E_MEMBERNOTFOUND;
+        auto quoted = m_quoted.find(id);
+        if (quoted == m_quoted.end()) return DISP_E_MEMBERNOTFOUND;
         if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) {
             standin::Gap("browser", "setting a page's script values by dispatch");
             return DISP_E_MEMBERNOTFOUND;
@@ -190,7 +191,7 @@ public:
                 "var t=r===null?'null':typeof r;"
                 "if(t==='string'||t==='boolean'||(t==='number'&&isFinite(r)))return r;"
                 "return['ok',t,t==='number'?String(r):null]})(%1,[%2],%3,%4)")
-                .arg(JsString(name), args.join(','), call ? "true" : "false", get ? "true" : "false");
+                .arg(quoted->second, args.join(','), call ? "true" : "false", get ? "true" : "false");
         QVariant answer;
         HRESULT hr = WithHost(m_link, [&](Host& h) { return h.RunScript(source, &answer); });
         if (FAILED(hr)) return hr;
@@ -265,6 +266,7 @@ public:
 private:
     std::shared_ptr<HostLink> m_link;
     std::map<QString, DISPID> m_ids;
+    std::map<DISPID, QString> m_quoted;  // each id's name as script text, made once
 };
 
 class Document final : public Object<IHTMLDocument2> {
