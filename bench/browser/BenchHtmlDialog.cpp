@@ -23,14 +23,9 @@ public:
     void OnDocumentComplete(LPDISPATCH pDisp, LPCTSTR szUrl) override {
         CDHtmlDialog::OnDocumentComplete(pDisp, szUrl);
         ++m_completed;
+        EndModalLoop(IDOK);
     }
 };
-
-template <class F>
-void PumpUntil(F done) {
-    MSG m;
-    while (!done()) PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
-}
 
 }  // namespace
 
@@ -52,7 +47,9 @@ int main() {
         std::wstring url(u.begin(), u.end());
         auto t0 = Clock::now();
         dlg.Navigate(url.c_str());
-        PumpUntil([&] { return dlg.m_completed > before; });
+        // The program sleeps in its message loop until the engine has news, as the bare
+        // program does in its event loop: a loop that kept asking would take the engine's core.
+        while (dlg.m_completed <= before) dlg.RunModalLoop();
         if (i > 0) loads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     CComPtr<IHTMLDocument2> doc;

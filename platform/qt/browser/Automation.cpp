@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "Host.h"
@@ -146,7 +147,10 @@ public:
         if (FAILED(hr)) return hr;
         if (type.toString() == QLatin1String("undefined")) return DISP_E_UNKNOWNNAME;
         auto it = m_ids.find(name);
-        if (it == m_ids.end()) it = m_ids.emplace(name, DISPID(1000 + m_ids.size())).first;
+        if (it == m_ids.end()) {
+            it = m_ids.emplace(name, DISPID(1000 + m_ids.size())).first;
+            m_quoted.emplace(it->second, JsString(name));
+        }
         ids[0] = it->second;
         // Further names would be the member's parameter names, which scripts do not have.
         return cNames > 1 ? DISP_E_UNKNOWNNAME : S_OK;
@@ -154,10 +158,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* excep, UINT* argErr) override {
-        QString name;
-        for (const auto& kv : m_ids)
-            if (kv.second == id) name = kv.first;
-        if (name.isEmpty()) return DISP_E_MEMBERNOTFOUND;
+        auto quoted = m_quoted.find(id);
+        if (quoted == m_quoted.end()) return DISP_E_MEMBERNOTFOUND;
         if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) {
             standin::Gap("browser", "setting a page's script values by dispatch");
             return DISP_E_MEMBERNOTFOUND;
@@ -175,63 +177,82 @@ public:
             args.push_back(a);
         }
         bool call = flags & DISPATCH_METHOD, get = flags & DISPATCH_PROPERTYGET;
+        // A string, a boolean or a finite number comes back as itself: the engine's conversion
+        // of an object answer, and a longer text to compile, cost a call more than the trip to
+        // the page's process does. Everything else comes as an array, which no plain value is:
+        // [kind, type, value], a number that is not finite as its text (the engine turns it into
+        // null on the way).
         QString source =
             QStringLiteral(
-                "(function(n, a, call, get) {"
-                "  var f = window[n];"
-                "  var r;"
-                "  if (typeof f === 'function' && call) {"
-                "    try { r = f.apply(window, a); }"
-                "    catch (e) {"
-                "      return { k: 'throw', m: (e && e.message !== undefined) ? String(e.message) : "
-                "String(e) };"
-                "    }"
-                "  } else if (get) { r = f; }"
-                "  else { return { k: 'nofunction' }; }"
-                "  var t = r === null ? 'null' : typeof r;"
-                "  return { k: 'ok', t: t, v: (t === 'object' || t === 'function') ? null : r };"
-                "})(%1, [%2], %3, %4)")
-                .arg(JsString(name), args.join(','), call ? "true" : "false", get ? "true" : "false");
+                "(function(n,a,c,g){var f=window[n],r;"
+                "if(typeof f==='function'&&c){try{r=f.apply(window,a)}"
+                "catch(e){return['throw',(e&&e.message!==undefined)?String(e.message):String(e)]}}"
+                "else if(g)r=f;else return['nofunction'];"
+                "var t=r===null?'null':typeof r;"
+                "if(t==='string'||t==='boolean'||(t==='number'&&isFinite(r)))return r;"
+                "return['ok',t,t==='number'?String(r):null]})(%1,[%2],%3,%4)")
+                .arg(quoted->second, args.join(','), call ? "true" : "false", get ? "true" : "false");
         QVariant answer;
         HRESULT hr = WithHost(m_link, [&](Host& h) { return h.RunScript(source, &answer); });
         if (FAILED(hr)) return hr;
-        QVariantMap m = answer.toMap();
-        QString kind = m.value("k").toString();
-        if (kind == QLatin1String("nofunction")) return DISP_E_MEMBERNOTFOUND;
-        if (kind == QLatin1String("throw")) {
-            if (excep) {
-                std::memset(excep, 0, sizeof *excep);
-                excep->bstrSource = Bstr(QStringLiteral("JavaScript runtime error"));
-                excep->bstrDescription = Bstr(m.value("m").toString());
-                excep->scode = E_FAIL;
-            }
-            return DISP_E_EXCEPTION;
-        }
-        if (kind != QLatin1String("ok")) return E_FAIL;  // the page went away during the call
-        QString t = m.value("t").toString();
-        QVariant v = m.value("v");
         VARIANT out;
         VariantInit(&out);
-        if (t == QLatin1String("string")) {
-            out.vt = VT_BSTR;
-            out.bstrVal = Bstr(v.toString());
-        } else if (t == QLatin1String("number")) {
-            double d = v.toDouble();
+        auto number = [&out](double d) {
             if (std::isfinite(d) && d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0) {
                 out.vt = VT_I4;
                 out.lVal = LONG(d);
             } else {
                 out.vt = VT_R8;
-                out.dblVal = v.isValid() ? d : std::nan("");
+                out.dblVal = d;
             }
-        } else if (t == QLatin1String("boolean")) {
-            out.vt = VT_BOOL;
-            out.boolVal = v.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
-        } else if (t == QLatin1String("null")) {
-            out.vt = VT_NULL;
-        } else if (t != QLatin1String("undefined")) {
-            standin::Gap("browser", "a script result that is an object or a function");
-            return DISP_E_TYPEMISMATCH;
+        };
+        switch (answer.typeId()) {
+            case QMetaType::QString:
+                out.vt = VT_BSTR;
+                out.bstrVal = Bstr(answer.toString());
+                break;
+            case QMetaType::Bool:
+                out.vt = VT_BOOL;
+                out.boolVal = answer.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+                number(answer.toDouble());
+                break;
+            case QMetaType::QVariantList: {
+                QVariantList l = answer.toList();
+                QString kind = l.value(0).toString();
+                if (kind == QLatin1String("nofunction")) return DISP_E_MEMBERNOTFOUND;
+                if (kind == QLatin1String("throw")) {
+                    if (excep) {
+                        std::memset(excep, 0, sizeof *excep);
+                        excep->bstrSource = Bstr(QStringLiteral("JavaScript runtime error"));
+                        excep->bstrDescription = Bstr(l.value(1).toString());
+                        excep->scode = E_FAIL;
+                    }
+                    return DISP_E_EXCEPTION;
+                }
+                if (kind != QLatin1String("ok")) return E_FAIL;
+                QString t = l.value(1).toString();
+                if (t == QLatin1String("number")) {
+                    // "NaN", "Infinity" or "-Infinity"
+                    QString text = l.value(2).toString();
+                    number(text == QLatin1String("NaN") ? std::nan("")
+                                                        : (text.startsWith('-') ? -1.0 : 1.0) *
+                                                              std::numeric_limits<double>::infinity());
+                } else if (t == QLatin1String("null")) {
+                    out.vt = VT_NULL;
+                } else if (t != QLatin1String("undefined")) {
+                    standin::Gap("browser", "a script result that is an object or a function");
+                    return DISP_E_TYPEMISMATCH;
+                }
+                break;
+            }
+            default:
+                return E_FAIL;  // no answer: the page went away during the call
         }
         if (result) {
             VariantClear(result);
@@ -245,6 +266,7 @@ public:
 private:
     std::shared_ptr<HostLink> m_link;
     std::map<QString, DISPID> m_ids;
+    std::map<DISPID, QString> m_quoted;  // each id's name as script text, made once
 };
 
 class Document final : public Object<IHTMLDocument2> {

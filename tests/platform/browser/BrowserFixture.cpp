@@ -169,6 +169,22 @@ function half() { return 2.5; }
 function yes() { return true; }
 function nothing() {}
 function fails() { throw new Error("broken on purpose"); }
+function big() { return 3000000000; }
+function negative() { return -7; }
+function empty() { return ""; }
+function text() { return "请先 [\"x\"]"; }
+function nul() { return null; }
+function inf() { return Infinity; }
+function ninf() { return -Infinity; }
+function nan() { return NaN; }
+function obj() { return {k: "ok", t: "string", v: "disguised"}; }
+function list() { return ["ok", "number", 1]; }
+function fn() { return count; }
+function huge() { return 10n; }
+function sym() { return Symbol("s"); }
+function throwsText() { throw "plain text"; }
+function throwsNothing() { throw undefined; }
+var notAFunction = 5;
 function fieldValue() { return document.getElementById("field").value; }
 function fieldCentre() {
   var r = document.getElementById("field").getBoundingClientRect();

@@ -2,7 +2,9 @@
 #include <QImage>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "BrowserFixture.h"
@@ -190,6 +192,53 @@ TEST_F(BrowserTest, ScriptCallsGiveArgumentsInOrderAndConvertResults) {
         if (r.vt == VT_I4) EXPECT_EQ(c.result.lVal, LONG(r.value));
         if (r.vt == VT_R8) EXPECT_EQ(c.result.dblVal, r.value);
         if (r.vt == VT_BOOL) EXPECT_EQ(c.result.boolVal, VARIANT_TRUE);
+    }
+}
+
+TEST_F(BrowserTest, EveryKindOfScriptResultConvertsOneWay) {
+    Open();
+    NavigateAndWait(m_server.Url("/page"));
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const wchar_t* name;
+        HRESULT invoke;
+        VARTYPE vt;
+        double number;
+        const wchar_t* text;
+    };
+    // Answers that look like the call's own wrapping (an object or an array with its fields)
+    // are the page's values all the same.
+    const Row rows[] = {
+        {L"big", S_OK, VT_R8, 3e9, nullptr},
+        {L"negative", S_OK, VT_I4, -7, nullptr},
+        {L"empty", S_OK, VT_BSTR, 0, L""},
+        {L"text", S_OK, VT_BSTR, 0, L"请先 [\"x\"]"},
+        {L"nul", S_OK, VT_NULL, 0, nullptr},
+        {L"inf", S_OK, VT_R8, inf, nullptr},
+        {L"ninf", S_OK, VT_R8, -inf, nullptr},
+        {L"nan", S_OK, VT_R8, std::nan(""), nullptr},
+        {L"obj", DISP_E_TYPEMISMATCH, VT_EMPTY, 0, nullptr},
+        {L"list", DISP_E_TYPEMISMATCH, VT_EMPTY, 0, nullptr},
+        {L"fn", DISP_E_TYPEMISMATCH, VT_EMPTY, 0, nullptr},
+        {L"huge", DISP_E_TYPEMISMATCH, VT_EMPTY, 0, nullptr},
+        {L"sym", DISP_E_TYPEMISMATCH, VT_EMPTY, 0, nullptr},
+        {L"notAFunction", DISP_E_MEMBERNOTFOUND, VT_EMPTY, 0, nullptr},
+        {L"throwsText", DISP_E_EXCEPTION, VT_EMPTY, 0, L"plain text"},
+        {L"throwsNothing", DISP_E_EXCEPTION, VT_EMPTY, 0, L"undefined"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name, r.name + wcslen(r.name)));
+        ScriptCall c = CallScript(*m_dlg, r.name);
+        ASSERT_EQ(c.lookup, S_OK);
+        EXPECT_EQ(c.invoke, r.invoke) << std::hex << c.invoke;
+        if (r.invoke == DISP_E_EXCEPTION) EXPECT_EQ(c.exceptionText, r.text);
+        if (r.invoke != S_OK) continue;
+        EXPECT_EQ(c.result.vt, r.vt);
+        if (r.vt == VT_I4) EXPECT_EQ(c.result.lVal, LONG(r.number));
+        if (r.vt == VT_R8 && std::isnan(r.number))
+            EXPECT_TRUE(std::isnan(c.result.dblVal)) << c.result.dblVal;
+        if (r.vt == VT_R8 && !std::isnan(r.number)) EXPECT_EQ(c.result.dblVal, r.number);
+        if (r.vt == VT_BSTR) EXPECT_EQ(std::wstring(c.result.bstrVal), r.text);
     }
 }
 
