@@ -163,6 +163,25 @@ QByteArray FileBytes(const char* path) {
 
 // ---- Every frame as ImageMagick composes it ----
 
+// Two runs of one test on one build tree compose the same GIF under the same names at the same
+// moment; each must still get every frame, as the comparisons below depend on it.
+TEST(Composition, RunsSideBySideEachGetEveryFrame) {
+    TestGif gif = FeatureGifs()[0];
+    std::vector<QImage> alone = Coalesce(gif.bytes, gif.name, kBackground);
+    ASSERT_EQ(alone.size(), gif.frameEnds.size());
+    const int kRuns = 6, kRounds = 4;
+    std::vector<std::string> wrong(kRuns);
+    std::vector<std::thread> runs;
+    for (int r = 0; r < kRuns; ++r)
+        runs.emplace_back([&, r] {
+            for (int i = 0; i < kRounds && wrong[size_t(r)].empty(); ++i)
+                if (Coalesce(gif.bytes, gif.name, kBackground) != alone)
+                    wrong[size_t(r)] = "round " + std::to_string(i) + " got other frames";
+        });
+    for (std::thread& t : runs) t.join();
+    for (int r = 0; r < kRuns; ++r) EXPECT_EQ(wrong[size_t(r)], "") << "run " << r;
+}
+
 class FeatureGif : public ::testing::TestWithParam<int> {};
 
 TEST_P(FeatureGif, EveryFrameComposesAsImageMagickDoes) {

@@ -33,6 +33,11 @@ void CPictureHostDlg::OnUi(const std::function<void()>& fn) {
 }
 
 bool RunHost(const std::function<void(CPictureHostDlg&)>& script) {
+    // This thread's queue is made before the script's thread starts, as a program makes it
+    // before its workers: the platform layer sets its environment then, and the script's first
+    // look for the dialog opens an X connection (getenv) that must not read it meanwhile.
+    MSG queue;
+    ::PeekMessage(&queue, nullptr, 0, 0, PM_NOREMOVE);
     CPictureHostDlg dlg;
     bool shown = false;
     std::thread worker([&] {

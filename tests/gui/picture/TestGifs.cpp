@@ -5,7 +5,9 @@
 #include "Support.h"
 
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -165,11 +167,15 @@ QByteArray OneImageAndTextGif() {
 }
 
 std::vector<QImage> Coalesce(const QByteArray& gif, const std::string& name, QRgb background) {
-    // A folder of the running test's own: CTest runs the cases of one GIF side by side, and
-    // in a shared folder one case removed or rewrote the frames while another read them.
-    std::string dir = std::string(TEST_BINARY_DIR) + "/coalesce/" + support::TestName();
+    // A folder of this composition's own, made fresh: the test's name alone is not enough, as
+    // two runs of one test on one build tree (a repeat run beside the suite) compose the same
+    // GIF at the same moment, and one's clean-up removed the frames the other was reading.
+    std::string parent = std::string(TEST_BINARY_DIR) + "/coalesce";
+    QDir().mkpath(QString::fromStdString(parent));
+    QTemporaryDir folder(QString::fromStdString(parent + "/" + support::TestName() + "-XXXXXX"));
+    if (!folder.isValid()) return {};
+    std::string dir = folder.path().toStdString();
     std::string file = dir + "/" + name + ".gif";
-    std::system(("mkdir -p '" + dir + "' && rm -f '" + dir + "/" + name + "'-*.png").c_str());
     QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::WriteOnly) || f.write(gif) != gif.size()) return {};
     f.close();

@@ -30,5 +30,6 @@ QByteArray OneFrameGif();
 QByteArray OneImageAndTextGif();
 
 // ImageMagick's -coalesce of the file, each frame flattened over `background`; the files
-// are kept in the test's build folder, in a folder of the running test's own, under `name`.
+// are made under `name` in a folder of this call's own in the test's build folder, and
+// removed once read. Calls may run side by side, in one process or in several.
 std::vector<QImage> Coalesce(const QByteArray& gif, const std::string& name, QRgb background);
