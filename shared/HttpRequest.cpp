@@ -3,6 +3,8 @@
 #include "Helpers.h"
 #include "LogRecord.h"
 
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace {
@@ -35,9 +37,32 @@ std::string MaskSecretQueryValues(const std::string& url) {
     return masked;
 }
 
-// Collects every piece of the body, however libcurl splits it.
+struct ReplyBody {
+    CURL* curl;
+    std::string* text;
+};
+
+// The most room taken at once for a body whose length the server announces; a longer one grows
+// as it comes.
+const curl_off_t kMostReserved = curl_off_t(1) << 30;
+
+// Collects every piece of the body, however libcurl splits it. The room for an announced length
+// is taken at the first piece: grown piece by piece, the text is copied at each doubling, and
+// for a moment held twice over, as large as the reply again.
 size_t CollectReply(char* data, size_t size, size_t count, void* userdata) {
-    static_cast<std::string*>(userdata)->append(data, size * count);
+    ReplyBody* body = static_cast<ReplyBody*>(userdata);
+    if (body->text->empty()) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(body->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+            length > 0) {
+            try {
+                body->text->reserve(static_cast<size_t>(length < kMostReserved ? length : kMostReserved));
+            } catch (const std::exception&) {
+                // No room at once: the body grows as it comes.
+            }
+        }
+    }
+    body->text->append(data, size * count);
     return size * count;
 }
 
@@ -50,7 +75,8 @@ bool CHttpRequest::Perform(const std::wstring& url, std::string& body) {
 
     curl_easy_setopt(m_hCurl, CURLOPT_URL, strUrl.c_str());
     curl_easy_setopt(m_hCurl, CURLOPT_WRITEFUNCTION, &CollectReply);
-    curl_easy_setopt(m_hCurl, CURLOPT_WRITEDATA, &body);
+    ReplyBody collected{m_hCurl, &body};
+    curl_easy_setopt(m_hCurl, CURLOPT_WRITEDATA, &collected);
 
     // Only the status decides: a body cut short after a 200 still counts, with what came.
     curl_easy_perform(m_hCurl);
