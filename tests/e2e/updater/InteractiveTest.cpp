@@ -574,6 +574,10 @@ TEST_F(Interactive, ClickDuringTheHandOffIsAnsweredAtOnce) {
     EXPECT_LT(answer.count(), 100) << "the window answered the click after " << answer.count() << " ms";
     EXPECT_EQ(0, Count(world->Log(), "正在安装……")) << "the hand-off was over before the answer";
 
+    // The hand-off gives each of the three programs its 5 s before it ends it; only then does
+    // the installation start, and the wait for its end begins there.
+    ASSERT_TRUE(WaitUntil([&] { return Count(world->Log(), "正在安装……") >= 1; }, 3 * 5s + 20s))
+        << world->Log();
     ASSERT_TRUE(LogHas("升级完成")) << world->Log();
     EXPECT_TRUE(WaitState(*world, kFinished));
     EXPECT_EQ(1, Count(world->Log(), "安装之前tovik.exe自动关闭进程"))
