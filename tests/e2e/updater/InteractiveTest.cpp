@@ -558,7 +558,9 @@ TEST_F(Interactive, ClickDuringTheHandOffIsAnsweredAtOnce) {
     std::this_thread::sleep_for(150ms);
     world->Run({"xdotool", "click", "1"});
     // The window's thread carries out the click, and what it shows then is published for other
-    // programs to read: a read that ends within 100 ms of the click and shows the answer proves it.
+    // programs to read: a read that ends within a second of the click and shows the answer proves
+    // it, since the hand-off still gives each program 5 s. (A bound of 100 ms measured the
+    // machine instead: 170 ms beside a CPU-stress neighbour.)
     auto clicked = Clock::now();
     Look look;
     auto seen = clicked;
@@ -571,7 +573,7 @@ TEST_F(Interactive, ClickDuringTheHandOffIsAnsweredAtOnce) {
         20s, 1ms);
     auto answer = std::chrono::duration_cast<std::chrono::milliseconds>(seen - clicked);
     ASSERT_TRUE(answered) << Describe(look) << world->Diagnosis();
-    EXPECT_LT(answer.count(), 100) << "the window answered the click after " << answer.count() << " ms";
+    EXPECT_LT(answer.count(), 1000) << "the window answered the click after " << answer.count() << " ms";
     EXPECT_EQ(0, Count(world->Log(), "正在安装……")) << "the hand-off was over before the answer";
 
     // The hand-off gives each of the three programs its 5 s before it ends it; only then does
