@@ -305,13 +305,16 @@ void PostQuitMessage(int nExitCode) {
 }
 
 // The stand-in's queue is Qt's: messages are dispatched as they arrive, so GetMessage
-// only waits for the quit message and PeekMessage only runs pending work.
+// only waits for the quit message and PeekMessage only runs pending work. Taking the quit
+// message removes it, as on the platform: a loop that took it has answered it, and a modal
+// loop run afterwards must run. A modal loop it ended leaves it for the loops outside.
 BOOL GetMessageW(LPMSG lpMsg, HWND, UINT, UINT) {
     EnsureApp();
     QEventLoop loop;
     RegisterLoop(&loop);
     while (!g_quit) loop.exec();
     UnregisterLoop(&loop);
+    g_quit = false;
     if (lpMsg) {
         *lpMsg = MSG{};
         lpMsg->message = WM_QUIT;
@@ -320,10 +323,11 @@ BOOL GetMessageW(LPMSG lpMsg, HWND, UINT, UINT) {
     return FALSE;
 }
 
-BOOL PeekMessageW(LPMSG lpMsg, HWND, UINT, UINT, UINT) {
+BOOL PeekMessageW(LPMSG lpMsg, HWND, UINT, UINT, UINT wRemoveMsg) {
     EnsureApp();
     QCoreApplication::processEvents();
     if (g_quit && lpMsg) {
+        if (wRemoveMsg & PM_REMOVE) g_quit = false;
         *lpMsg = MSG{};
         lpMsg->message = WM_QUIT;
         lpMsg->wParam = WPARAM(g_quitCode);

@@ -40,7 +40,7 @@ bool RunHost(const std::function<void(CPictureHostDlg&)>& script) {
     ::PeekMessage(&queue, nullptr, 0, 0, PM_NOREMOVE);
     CPictureHostDlg dlg;
     bool shown = false;
-    std::thread worker([&] {
+    ScriptThread worker([&] {
         HWND hwnd = nullptr;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!(hwnd = ShownWindowOf(dlg)) && std::chrono::steady_clock::now() < end)
@@ -55,6 +55,6 @@ bool RunHost(const std::function<void(CPictureHostDlg&)>& script) {
     AfxGetApp()->m_pMainWnd = &dlg;
     dlg.DoModal();
     AfxGetApp()->m_pMainWnd = nullptr;
-    worker.join();
+    worker.JoinServingWindows();
     return shown;
 }

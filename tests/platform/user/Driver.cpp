@@ -24,7 +24,7 @@ INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script)
     // while the script's thread opens its X connection (getenv) would read freed memory.
     MSG queue;
     ::PeekMessage(&queue, nullptr, 0, 0, PM_NOREMOVE);
-    std::thread worker([&] {
+    ScriptThread worker([&] {
         HWND hwnd = nullptr;
         bool shown = WaitFor([&] { return (hwnd = ShownWindowOf(dlg)) != nullptr; }, 10000);
         EXPECT_TRUE(shown) << "the dialog never showed";
@@ -40,7 +40,7 @@ INT_PTR RunWithScript(CDialog& dlg, const std::function<void(CDialog&)>& script)
     theTestApp.m_pMainWnd = &dlg;
     INT_PTR r = dlg.DoModal();
     theTestApp.m_pMainWnd = nullptr;
-    worker.join();
+    worker.JoinServingWindows();
     return r;
 }
 

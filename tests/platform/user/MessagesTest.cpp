@@ -125,6 +125,33 @@ TEST(Messages, PostQuitMessageEndsTheModalLoop) {
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
     });
     EXPECT_EQ(r, -1);
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        << "the quit was not left for the loops outside";
+    EXPECT_EQ(msg.message, UINT(WM_QUIT));
+    ASSERT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) << "looking without removing took the quit";
+    EXPECT_FALSE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) << "the quit stayed after a loop took it";
+}
+
+// A loop that took the quit message has answered it: a dialog run afterwards shows and runs
+// until it is closed, whichever way the quit was taken.
+TEST(Messages, ADialogRunsAfterALoopTookTheQuit) {
+    for (bool byGetMessage : {true, false}) {
+        SCOPED_TRACE(byGetMessage ? "taken by GetMessage" : "taken by PeekMessage");
+        ::PostQuitMessage(5);
+        MSG msg{};
+        if (byGetMessage)
+            EXPECT_FALSE(::GetMessage(&msg, nullptr, 0, 0));
+        else
+            EXPECT_TRUE(::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.message, UINT(WM_QUIT));
+        EXPECT_EQ(msg.wParam, WPARAM(5));
+        CControlsDlg dlg;
+        bool shown = false;
+        INT_PTR r = RunWithScript(dlg, [&](CDialog&) { shown = ::IsWindowVisible(ScriptDialog()) != FALSE; });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(r, IDCANCEL);
+    }
 }
 
 TEST(Messages, WorkerSendsWhileANestedModalLoopRuns) {

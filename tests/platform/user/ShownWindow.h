@@ -3,6 +3,10 @@
 #pragma once
 #include <afxwin.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 // The visible top-level window `wnd` is attached to, or null. Found through the window list
 // and the handle map, which both take their locks, never by reading wnd.m_hWnd: the
 // user-interface thread writes that while the window is made, with nothing ordering it before
@@ -23,3 +27,28 @@ inline HWND ShownWindowOf(const CWnd& wnd) {
         reinterpret_cast<LPARAM>(&look));
     return look.found;
 }
+
+// A script's thread that the user-interface thread ends by serving the windows until the script
+// is done, never by a bare join: the script may still ask that thread for a window's state after
+// the dialog ended (or never showed), and a join would then wait for it forever.
+class ScriptThread {
+public:
+    template <class Script>
+    explicit ScriptThread(Script script)
+        : m_thread([this, script] {
+              script();
+              m_done = true;
+          }) {}
+    void JoinServingWindows() {
+        while (!m_done) {
+            MSG msg;
+            ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
