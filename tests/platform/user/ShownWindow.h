@@ -29,8 +29,9 @@ inline HWND ShownWindowOf(const CWnd& wnd) {
 }
 
 // A script's thread that the user-interface thread ends by serving the windows until the script
-// is done, never by a bare join: the script may still ask that thread for a window's state after
-// the dialog ended (or never showed), and a join would then wait for it forever.
+// is done, never by a bare join. The stand-in answers another thread's query of a window (is it
+// visible, its text) on the user-interface thread; a script that asks just as the dialog ends,
+// or after it never showed, would wait forever for a thread that waits for it.
 class ScriptThread {
 public:
     template <class Script>
