@@ -154,6 +154,20 @@ TEST(Messages, ADialogRunsAfterALoopTookTheQuit) {
     }
 }
 
+// The drivers' own rule: the window's thread serves a script until the script is done, so a
+// script that asks for the dialog after it ended gets its answer instead of waiting forever.
+TEST(ScriptThread, MayAskForTheDialogAfterItEnded) {
+    CControlsDlg dlg;
+    BOOL visible = TRUE;
+    RunWithScript(dlg, [&](CDialog&) {
+        HWND dialog = ScriptDialog();
+        ::PostMessage(dialog, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
+        visible = ::IsWindowVisible(dialog);
+    });
+    EXPECT_FALSE(visible);
+}
+
 TEST(Messages, WorkerSendsWhileANestedModalLoopRuns) {
     CControlsDlg dlg;
     Log().Clear();
