@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Driver.h"
+#include "ShownWindow.h"
 #include "res/resource.h"
 
 namespace {
@@ -242,7 +243,7 @@ END_MESSAGE_MAP()
 
 TEST(ControlsDialog, HidesAtFirstEraseAndShowsWhenAsked) {
     CHiddenAtFirstEraseDlg dlg;
-    std::thread worker([&] {
+    ScriptThread worker([&] {
         EXPECT_TRUE(WaitFor([&] { return dlg.m_nErases > 0; }, 10000)) << "never erased";
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
@@ -255,7 +256,7 @@ TEST(ControlsDialog, HidesAtFirstEraseAndShowsWhenAsked) {
         ::PostMessage(dlg.m_hWnd, WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    worker.join();
+    worker.JoinServingWindows();
 }
 
 }  // namespace
