@@ -55,7 +55,7 @@ void BeforeApplication() {
     // The engine's sandbox refuses to start for root; for any other user it stays on.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The engine sets this variable as it starts, on the user-interface thread, while other
-    // threads (the toolkit's, the window publisher's) may be reading the environment. A variable
+    // threads may be reading the environment (each of the toolkit's reads it as it starts). A variable
     // new to the environment makes the C library move the whole list and free the old one under
     // those readers, which then read freed memory; one that is already there is only given its
     // new value. So it is there, with the engine's own value, before any other thread is.
