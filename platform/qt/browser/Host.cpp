@@ -54,6 +54,12 @@ void BeforeApplication() {
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     // The engine's sandbox refuses to start for root; for any other user it stays on.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine sets this variable as it starts, on the user-interface thread, while other
+    // threads may be reading the environment (each of the toolkit's reads it as it starts). A variable
+    // new to the environment makes the C library move the whole list and free the old one under
+    // those readers, which then read freed memory; one that is already there is only given its
+    // new value. So it is there, with the engine's own value, before any other thread is.
+    if (!qEnvironmentVariableIsSet("force_s3tc_enable")) qputenv("force_s3tc_enable", "true");
 }
 
 struct StartRegistrar {

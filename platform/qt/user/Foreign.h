@@ -35,6 +35,10 @@ BOOL X11PostClose(unsigned long xid);
 
 // The X11 side (X11.cpp). A window's published tree is a property of its top-level window.
 namespace x11 {
+// Opens this process's own connection to the X server (once). Opening reads the environment,
+// which only the user-interface thread may do while another thread could change it: that
+// thread calls this before the first call of another thread needs the connection.
+void Connect();
 void PutWindowTree(unsigned long xid, const std::string& text);
 // False when the window has no tree (not a stand-in window, or gone).
 bool GetWindowTree(unsigned long xid, std::string* text);

@@ -118,6 +118,10 @@ void PublishWindow(Window* w) {
     g_dirty.insert(e.rootKey);
     if (!g_writerStarted) {
         g_writerStarted = true;
+        // The writer's connection is opened here: opening reads the environment, and the
+        // user-interface thread may be changing it meanwhile (the web engine sets a variable
+        // as it starts, right after a dialog's first windows are published).
+        x11::Connect();
         std::thread(Writer).detach();
     }
     g_wake.notify_one();

@@ -196,6 +196,11 @@ bool ReadProperty(Display* d, ::Window w, Atom prop, Atom type, std::string* out
 }
 }  // namespace
 
+void Connect() {
+    std::lock_guard<std::mutex> g(g_xlock);
+    Dpy();
+}
+
 void PutWindowTree(unsigned long xid, const std::string& text) {
     std::lock_guard<std::mutex> g(g_xlock);
     Display* d = Dpy();

@@ -1,13 +1,20 @@
 // The HTML dialog on the real engine, with pages from a loopback server.
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "BrowserFixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -70,6 +77,24 @@ TEST_F(BrowserTest, ACallBeforeAnyDocumentFails) {
     // The first event is the placeholder's own before-navigate, inside the creation.
     ASSERT_FALSE(m_dlg->m_events.empty());
     EXPECT_EQ(m_dlg->m_events[0].kind, "before");
+}
+
+// Threads of the toolkit and of the stand-in read the environment at any time; a variable
+// added to it makes the C library move the whole list and free the old one under them. The
+// engine's start, and its first page, add none (this test's own process: no page before it).
+TEST_F(BrowserTest, StartingTheEngineAddsNothingToTheEnvironment) {
+    auto variables = [] {
+        std::vector<std::string> names;
+        for (char** e = environ; *e; ++e) names.emplace_back(*e, std::strcspn(*e, "="));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> before = variables();  // the application runs, the engine does not
+    Open();
+    ScriptText(*m_dlg, L"bodyText");  // the page's process has started and answered
+    std::vector<std::string> added, after = variables();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    EXPECT_EQ(added, std::vector<std::string>{});
 }
 
 // ---- Events ----
