@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QUuid>
 
 #include <atomic>
 #include <cmath>
@@ -119,6 +120,26 @@ bool JsArgument(const VARIANT& in, QString* out) {
     }
 }
 
+// A call of the page's global n with the arguments a: c to call it, g to read it when it is no
+// function. A string, a boolean or a finite number comes back as itself: the engine's
+// conversion of an object answer cost a call more than the trip to the page's process does.
+// Everything else comes as an array, which no plain value is: [kind, type, value], a number
+// that is not finite as its text (the engine turns it into null on the way).
+const char kWrapper[] =
+    "function(n,a,c,g){var f=window[n],r;"
+    "if(typeof f==='function'&&c){try{r=f.apply(window,a)}"
+    "catch(e){return['throw',(e&&e.message!==undefined)?String(e.message):String(e)]}}"
+    "else if(g)r=f;else return['nofunction'];"
+    "var t=r===null?'null':typeof r;"
+    "if(t==='string'||t==='boolean'||(t==='number'&&isFinite(r)))return r;"
+    "return['ok',t,t==='number'?String(r):null]}";
+
+// The name the wrapper has in every document of this program, as script text.
+const QString& HelperName() {
+    static const QString name = JsString(QUuid::createUuid().toString(QUuid::Id128));
+    return name;
+}
+
 BSTR Bstr(const QString& s) {
     std::wstring w = s.toStdWString();
     return SysAllocStringLen(w.c_str(), UINT(w.size()));
@@ -177,23 +198,23 @@ public:
             args.push_back(a);
         }
         bool call = flags & DISPATCH_METHOD, get = flags & DISPATCH_PROPERTYGET;
-        // A string, a boolean or a finite number comes back as itself: the engine's conversion
-        // of an object answer, and a longer text to compile, cost a call more than the trip to
-        // the page's process does. Everything else comes as an array, which no plain value is:
-        // [kind, type, value], a number that is not finite as its text (the engine turns it into
-        // null on the way).
-        QString source =
+        // The call's arguments, as script text after the function's name.
+        QString tail = QStringLiteral(",[%1],%2,%3)").arg(args.join(','), call ? "1" : "0", get ? "1" : "0");
+        // The call's wrapper is kept in the document under a name no page can guess, so a call
+        // sends only its name and arguments: the page's process pays for every character of a
+        // script it is sent, and the whole wrapper cost a call more than the rest of the
+        // program's side. A document that has no wrapper yet (a new one) answers [kAgain], and
+        // the call is made again with the wrapper's text, which leaves it in place.
+        QString source = QStringLiteral("(window[%1]||function(){return['%2']})(%3")
+                             .arg(HelperName(), kAgain, quoted->second) +
+                         tail;
+        QString fallback =
             QStringLiteral(
-                "(function(n,a,c,g){var f=window[n],r;"
-                "if(typeof f==='function'&&c){try{r=f.apply(window,a)}"
-                "catch(e){return['throw',(e&&e.message!==undefined)?String(e.message):String(e)]}}"
-                "else if(g)r=f;else return['nofunction'];"
-                "var t=r===null?'null':typeof r;"
-                "if(t==='string'||t==='boolean'||(t==='number'&&isFinite(r)))return r;"
-                "return['ok',t,t==='number'?String(r):null]})(%1,[%2],%3,%4)")
-                .arg(quoted->second, args.join(','), call ? "true" : "false", get ? "true" : "false");
+                "(function(h){try{Object.defineProperty(window,%1,{value:h})}catch(e){}return h})(%2)(%3")
+                .arg(HelperName(), kWrapper, quoted->second) +
+            tail;
         QVariant answer;
-        HRESULT hr = WithHost(m_link, [&](Host& h) { return h.RunScript(source, &answer); });
+        HRESULT hr = WithHost(m_link, [&](Host& h) { return h.RunScript(source, &answer, fallback); });
         if (FAILED(hr)) return hr;
         VARIANT out;
         VariantInit(&out);

@@ -278,6 +278,12 @@ QWebEnginePage* Page::createWindow(WebWindowType) {
 
 // ---- Host ----
 
+static bool IsAgain(const QVariant& answer) {
+    if (answer.typeId() != QMetaType::QVariantList) return false;
+    const QVariantList l = answer.toList();
+    return l.size() == 1 && l[0].typeId() == QMetaType::QString && l[0].toString() == QLatin1String(kAgain);
+}
+
 Host::Host(CDHtmlDialog* dialog) : m_dialog(dialog), m_link(std::make_shared<HostLink>()) {
     m_link->host = this;
 }
@@ -496,7 +502,7 @@ void Host::Complete(IDispatch* disp, const std::wstring& url) {
         complete();
 }
 
-HRESULT Host::RunScript(const QString& source, QVariant* result) {
+HRESULT Host::RunScript(const QString& source, QVariant* result, const QString& fallback) {
     if (!m_page) return E_FAIL;
     struct State {
         bool done = false;
@@ -504,11 +510,14 @@ HRESULT Host::RunScript(const QString& source, QVariant* result) {
         QEventLoop* loop = nullptr;
     };
     auto state = std::make_shared<State>();
-    m_page->runJavaScript(source, 0, [state](const QVariant& v) {
-        state->done = true;
-        state->value = v;
-        if (state->loop) state->loop->quit();
-    });
+    auto run = [this, state](const QString& text) {
+        m_page->runJavaScript(text, 0, [state](const QVariant& v) {
+            state->done = true;
+            state->value = v;
+            if (state->loop) state->loop->quit();
+        });
+    };
+    run(source);
     QEventLoop loop;
     state->loop = &loop;
     QTimer limit;
@@ -519,7 +528,19 @@ HRESULT Host::RunScript(const QString& source, QVariant* result) {
     ++m_scriptDepth;
     QPointer<Host> self(this);
     standin::ui::HoldPostedMessages(true);
-    while (!state->done && limit.isActive() && self && m_page) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    auto wait = [&] {
+        while (!state->done && limit.isActive() && self && m_page)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+    wait();
+    // The second trip runs inside the same call: one time limit, and nothing the call holds back
+    // is let through between the two.
+    if (!fallback.isEmpty() && state->done && self && m_page && IsAgain(state->value)) {
+        state->done = false;
+        state->value = QVariant();
+        run(fallback);
+        wait();
+    }
     standin::ui::HoldPostedMessages(false);
     state->loop = nullptr;
     if (!self) return E_FAIL;  // the dialog went while the call waited

@@ -31,6 +31,9 @@ struct HostLink {
 // page that never answers must not hang the program.
 constexpr int kScriptTimeLimitMs = 10000;
 
+// The answer of a short script that needs its long form run instead (RunScript's fallback).
+constexpr char kAgain[] = "again";
+
 class Page : public QWebEnginePage {
 public:
     Page(QWebEngineProfile* profile, Host* host, QObject* parent);
@@ -74,9 +77,10 @@ public:
     IHTMLDocument2* NewDocument();
 
     // Runs source in the page's own script world and waits for its value in a local loop that
-    // delivers neither user input nor the program's posted messages. S_OK, RPC_E_TIMEOUT, or
-    // E_FAIL when the page is gone.
-    HRESULT RunScript(const QString& source, QVariant* result);
+    // delivers neither user input nor the program's posted messages. When source answers
+    // [kAgain] and a fallback is given, the fallback runs in its place within the same call and
+    // time limit. S_OK, RPC_E_TIMEOUT, or E_FAIL when the page is gone.
+    HRESULT RunScript(const QString& source, QVariant* result, const QString& fallback = QString());
 
     // From the page.
     bool OnNavigationRequest(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);

@@ -185,6 +185,8 @@ function sym() { return Symbol("s"); }
 function throwsText() { throw "plain text"; }
 function throwsNothing() { throw undefined; }
 var notAFunction = 5;
+var ticks = 0;
+function tick() { return ++ticks; }
 function fieldValue() { return document.getElementById("field").value; }
 function fieldCentre() {
   var r = document.getElementById("field").getBoundingClientRect();
@@ -194,6 +196,14 @@ function fieldCentre() {
 <body style="margin:0;background:#fff">
 <input id="field" style="position:absolute;left:40px;top:40px;width:200px;height:30px;font-size:20px">
 </body></html>)";
+
+// A page that lets no script add a property the usual way.
+const char kLockedPage[] = R"(<!doctype html>
+<html><head><meta charset="utf-8"><script>
+Object.defineProperty = function () { throw new Error("locked"); };
+var ticks = 0;
+function tick() { return ++ticks; }
+</script></head><body>locked</body></html>)";
 
 const char kFramePage[] = R"(<!doctype html>
 <html><head><meta charset="utf-8"></head><body>outer
@@ -215,6 +225,10 @@ WebServer::WebServer() : m(new Impl) {
     m->server.Get("/page", [count](const httplib::Request& req, httplib::Response& res) {
         count(req);
         res.set_content(kScriptPage, "text/html; charset=utf-8");
+    });
+    m->server.Get("/locked", [count](const httplib::Request& req, httplib::Response& res) {
+        count(req);
+        res.set_content(kLockedPage, "text/html; charset=utf-8");
     });
     m->server.Get("/frames", [count](const httplib::Request& req, httplib::Response& res) {
         count(req);

@@ -280,6 +280,31 @@ TEST_F(BrowserTest, AnUnknownNameAndAThrowFailWithTheSystemsTexts) {
     EXPECT_EQ(thrown.exceptionText, L"broken on purpose");
 }
 
+// Each call runs its function once, the first in a document as every later one, in a page that
+// refuses new properties too, and each new document starts from its own state.
+TEST_F(BrowserTest, EveryCallRunsItsFunctionOnceInEachDocument) {
+    Open();
+    struct Step {
+        const char* path;
+        std::vector<LONG> ticks;
+    };
+    const Step steps[] = {{"/page", {1, 2, 3}}, {"/locked", {1, 2, 3}}, {"/page", {1, 2}}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path);
+        NavigateAndWait(m_server.Url(step.path));
+        for (LONG want : step.ticks) {
+            ScriptCall c = CallScript(*m_dlg, L"tick");
+            ASSERT_EQ(c.invoke, S_OK) << std::hex << c.invoke;
+            ASSERT_EQ(c.result.vt, VT_I4);
+            EXPECT_EQ(c.result.lVal, want);
+        }
+    }
+    ScriptCall joined = CallScript(*m_dlg, L"join", {L"a", L"b", L"c"});
+    ASSERT_EQ(joined.invoke, S_OK);
+    ASSERT_EQ(joined.result.vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(joined.result.bstrVal), L"a|b|c");
+}
+
 TEST_F(BrowserTest, ACallWaitsWithoutRunningTheProgramsPostedMessages) {
     Open();
     NavigateAndWait(m_server.Url("/page"));
