@@ -86,10 +86,11 @@ TEST_F(Interactive, WaitsInTheTrayWithItsBalloon) {
     ASSERT_TRUE(world->WaitWindow(kWindowTitle, false, 5s));
     EXPECT_FALSE(world->WaitWindow(kWindowTitle, true, 3s));
     // The balloon shows at once, goes after its 5 s and returns with the 10 s timer.
-    ASSERT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 3s)) << world->Diagnosis();
     world->Screenshot("interactive-tray-balloon");
-    ASSERT_TRUE(WaitUntil([&] { return !world->BalloonShown(); }, 8s));
-    EXPECT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 10s)) << "the balloon comes back";
+    ASSERT_TRUE(WaitUntil([&] { return !world->BalloonShown(); }, 8s)) << world->Diagnosis();
+    EXPECT_TRUE(WaitUntil([&] { return world->BalloonShown(); }, 10s))
+        << "the balloon comes back" << world->Diagnosis();
     // Nothing is fetched until the user asks.
     EXPECT_TRUE(world->Requests().empty());
     EXPECT_TRUE(Exists(world->Install() + "/backup/OrloClient_1001/db/orlo.db"));
